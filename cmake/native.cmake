@@ -1,0 +1,12 @@
+# Native Linux build: the portable core under the sanitizers, fast unit tests, benchmarks.
+file(GLOB NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
+add_executable(k318_native_tests ${NATIVE_TEST_SOURCES})
+target_link_libraries(k318_native_tests k318core GTest::gtest_main)
+gtest_discover_tests(k318_native_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "K318_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+
+find_package(benchmark QUIET)
+if(benchmark_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/bench/settings_bench.cpp)
+  add_executable(k318_settings_bench bench/settings_bench.cpp)
+  target_link_libraries(k318_settings_bench k318core benchmark::benchmark)
+endif()

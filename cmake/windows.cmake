@@ -1,0 +1,33 @@
+# Windows build: the palette executable and the tests that run it under Wine.
+enable_language(RC)
+add_compile_definitions(UNICODE _UNICODE WINVER=0x0601 _WIN32_WINNT=0x0601)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+
+# Small, self-contained executable: one file a user copies beside the drawing command.
+set(SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
+set(SIZE_LINK -static -Wl,--gc-sections -s)
+
+add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
+target_compile_options(k318ui PRIVATE ${SIZE_FLAGS})
+target_link_libraries(k318ui k318core comctl32 gdi32)
+
+add_executable(k318z WIN32
+  app/k318z.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
+target_link_options(k318z PRIVATE ${SIZE_LINK} -municode)
+target_link_libraries(k318z k318ui k318core comctl32 gdi32)
+target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
+
+# A program that keeps Wine's desktop process alive between tests (see scripts/test.sh).
+add_executable(wine_keepalive tests/wine/keepalive.c)
+
+file(GLOB WINE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/*_test.cpp)
+if(WINE_TEST_SOURCES)
+  add_executable(k318_wine_tests ${WINE_TEST_SOURCES} tests/wine/Harness.cpp)
+  target_link_libraries(k318_wine_tests k318core GTest::gtest_main)
+  target_compile_definitions(k318_wine_tests PRIVATE
+    K318Z_EXE="$<TARGET_FILE:k318z>")
+  add_dependencies(k318_wine_tests k318z)
+  gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+endif()

@@ -1,0 +1,71 @@
+// The platform-independent half of the file layer: line splitting, buffering and fault injection.
+#include "os/File.h"
+
+#include <array>
+
+namespace os {
+
+namespace {
+// Countdown per operation; 0 means no fault pending.
+std::array<int, static_cast<int>(Op::kCount)> g_faults{};
+constexpr std::size_t kChunk = 64 * 1024;
+}  // namespace
+
+void FailNext(Op op, int nth) { g_faults[static_cast<int>(op)] = nth; }
+
+void ClearFaults() { g_faults.fill(0); }
+
+bool FaultInjected(Op op) {
+  int& n = g_faults[static_cast<int>(op)];
+  if (n == 0) return false;
+  return --n == 0;
+}
+
+bool LineReader::ReadLine(std::string& line) {
+  line.clear();
+  if (failed_ || handle_ == -1 || FaultInjected(Op::Read)) {
+    failed_ = true;
+    return false;
+  }
+  for (;;) {
+    std::size_t lf = buffer_.find('\n', pos_);
+    if (lf != std::string::npos) {
+      line.append(buffer_, pos_, lf - pos_);
+      pos_ = lf + 1;
+      break;
+    }
+    line.append(buffer_, pos_, std::string::npos);
+    pos_ = buffer_.size();
+    if (eof_) break;
+    if (!Fill()) {
+      failed_ = true;
+      return false;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool LineReader::AtEnd() const { return eof_ && pos_ >= buffer_.size(); }
+
+bool LineReader::IsOpen() const { return handle_ != -1; }
+
+LineReader::~LineReader() { Close(); }
+
+bool LineWriter::WriteLine(std::string_view text) {
+  if (failed_ || handle_ == -1 || FaultInjected(Op::Write)) {
+    failed_ = true;
+    return false;
+  }
+  buffer_.append(text);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kChunk && !FlushBuffer()) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+LineWriter::~LineWriter() { Abort(); }
+
+}  // namespace os

@@ -1,0 +1,93 @@
+// The file layer: the few file operations the stores need, with one implementation per platform.
+// Paths are UTF-8 here; the Windows implementation converts them to UTF-16 at the API, so a
+// folder whose name CP932 cannot spell still works. Failures are results, never exceptions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace os {
+
+using Path = std::string;
+
+// The operations a test can make fail (see FailNext).
+enum class Op { Open, Read, Create, Write, Flush, Close, Replace, Remove, kCount };
+
+// A file's change mark: last-write time at full resolution and size.
+struct FileMark {
+  std::int64_t WriteTime = 0;  // platform ticks; only compared for equality
+  std::int64_t Size = 0;
+  friend bool operator==(const FileMark&, const FileMark&) = default;
+};
+
+// True when a regular file (not a folder) exists at path.
+bool FileExists(const Path& path);
+// The mark of a regular file; nullopt when there is none (or it is a folder).
+std::optional<FileMark> GetFileMark(const Path& path);
+// Deletes a file; false when it could not be deleted (or was not there).
+bool RemoveFile(const Path& path);
+
+// Reads a text file line by line. A line ends at LF, a CR before the LF is dropped; past the end
+// every line reads as empty text. While open, others may read the file but not write it.
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  bool Open(const Path& path);
+  // False on a read failure; the reader then stays failed.
+  bool ReadLine(std::string& line);
+  // False when closing failed; closing a reader that is not open is a no-op.
+  bool Close();
+  bool IsOpen() const;
+  // True once every byte of the file has been handed out.
+  bool AtEnd() const;
+
+ private:
+  bool Fill();
+  std::intptr_t handle_ = -1;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+};
+
+// Writes a text file through a temporary file beside the target, so that the target always holds
+// either its old content or the complete new one. Each line ends with CR LF.
+class LineWriter {
+ public:
+  LineWriter() = default;
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter();  // abandons an uncommitted file
+
+  bool Create(const Path& target);
+  bool WriteLine(std::string_view text);
+  // Flushes to disk, closes and puts the file in place of the target. A replace refused for
+  // sharing or access reasons (a scanner or reader holding the target) is retried for up to
+  // retryMs. On any failure the temporary file is removed and false is returned.
+  bool Commit(int retryMs);
+  // Closes and removes the temporary file.
+  void Abort();
+
+  static Path TempPathFor(const Path& target) { return target + ".tmp"; }
+
+ private:
+  bool FlushBuffer();
+  std::intptr_t handle_ = -1;
+  Path target_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// Test hook: the nth call from now of op fails as if the system had refused it.
+void FailNext(Op op, int nth = 1);
+void ClearFaults();
+// Called by the implementations before each system call; true means: fail it.
+bool FaultInjected(Op op);
+
+}  // namespace os

@@ -1,0 +1,146 @@
+// POSIX file layer, for the native tests and tools. POSIX has no share modes, so the read-sharing
+// promise of the header holds only on Windows.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <cerrno>
+
+#include "os/File.h"
+
+namespace os {
+
+namespace {
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool StatRegular(const Path& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+bool FileExists(const Path& path) {
+  struct stat st;
+  return StatRegular(path, st);
+}
+
+std::optional<FileMark> GetFileMark(const Path& path) {
+  struct stat st;
+  if (!StatRegular(path, st)) return std::nullopt;
+  return FileMark{static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                  static_cast<std::int64_t>(st.st_size)};
+}
+
+bool RemoveFile(const Path& path) {
+  if (FaultInjected(Op::Remove)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool LineReader::Open(const Path& path) {
+  Close();
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  failed_ = false;
+  if (FaultInjected(Op::Open)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool LineReader::Fill() {
+  if (FaultInjected(Op::Read)) return false;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  std::size_t old = buffer_.size();
+  buffer_.resize(old + kReadChunk);
+  ssize_t n;
+  do {
+    n = ::read(static_cast<int>(handle_), buffer_.data() + old, kReadChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    buffer_.resize(old);
+    return false;
+  }
+  buffer_.resize(old + static_cast<std::size_t>(n));
+  if (n == 0) eof_ = true;
+  return true;
+}
+
+bool LineReader::Close() {
+  if (handle_ == -1) return true;
+  bool ok = !FaultInjected(Op::Close);
+  if (::close(static_cast<int>(handle_)) != 0) ok = false;
+  handle_ = -1;
+  return ok;
+}
+
+bool LineWriter::Create(const Path& target) {
+  Abort();
+  target_ = target;
+  failed_ = false;
+  buffer_.clear();
+  if (FaultInjected(Op::Create)) return false;
+  int fd = ::open(TempPathFor(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool LineWriter::FlushBuffer() {
+  const char* p = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0) {
+    ssize_t n = ::write(static_cast<int>(handle_), p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool LineWriter::Commit(int retryMs) {
+  if (handle_ == -1) return false;
+  bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() &&
+            ::fsync(static_cast<int>(handle_)) == 0;
+  bool closed = !FaultInjected(Op::Close);
+  if (::close(static_cast<int>(handle_)) != 0) closed = false;
+  handle_ = -1;
+  ok = ok && closed;
+  if (ok) {
+    const Path temp = TempPathFor(target_);
+    const std::int64_t deadline = NowMs() + retryMs;
+    for (;;) {
+      if (FaultInjected(Op::Replace)) {
+        errno = EIO;
+      } else if (::rename(temp.c_str(), target_.c_str()) == 0) {
+        return true;
+      }
+      bool transient = errno == EBUSY || errno == EACCES || errno == ETXTBSY;
+      if (!transient || NowMs() >= deadline) break;
+      timespec pause{0, 20 * 1000000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  ::unlink(TempPathFor(target_).c_str());
+  return false;
+}
+
+void LineWriter::Abort() {
+  if (handle_ == -1) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  ::unlink(TempPathFor(target_).c_str());
+}
+
+}  // namespace os

@@ -1,0 +1,145 @@
+// Win32 file layer: wide paths, read sharing only while a file is open, atomic replace.
+#include <windows.h>
+
+#include "os/File.h"
+#include "os/Text.h"
+
+namespace os {
+
+namespace {
+constexpr DWORD kReadChunk = 64 * 1024;
+
+HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+std::intptr_t Store(HANDLE h) {
+  return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h);
+}
+
+bool Regular(const Path& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data) &&
+         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Transient(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+}  // namespace
+
+bool FileExists(const Path& path) {
+  DWORD attr = GetFileAttributesW(Utf8ToWide(path).c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<FileMark> GetFileMark(const Path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!Regular(path, data)) return std::nullopt;
+  auto time = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+              data.ftLastWriteTime.dwLowDateTime;
+  auto size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return FileMark{time, size};
+}
+
+bool RemoveFile(const Path& path) {
+  if (FaultInjected(Op::Remove)) return false;
+  return DeleteFileW(Utf8ToWide(path).c_str()) != 0;
+}
+
+bool LineReader::Open(const Path& path) {
+  Close();
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  failed_ = false;
+  if (FaultInjected(Op::Open)) return false;
+  handle_ = Store(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return handle_ != -1;
+}
+
+bool LineReader::Fill() {
+  if (FaultInjected(Op::Read)) return false;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  std::size_t old = buffer_.size();
+  buffer_.resize(old + kReadChunk);
+  DWORD got = 0;
+  if (!ReadFile(H(handle_), buffer_.data() + old, kReadChunk, &got, nullptr)) {
+    buffer_.resize(old);
+    return false;
+  }
+  buffer_.resize(old + got);
+  if (got == 0) eof_ = true;
+  return true;
+}
+
+bool LineReader::Close() {
+  if (handle_ == -1) return true;
+  bool ok = !FaultInjected(Op::Close);
+  if (!CloseHandle(H(handle_))) ok = false;
+  handle_ = -1;
+  return ok;
+}
+
+bool LineWriter::Create(const Path& target) {
+  Abort();
+  target_ = target;
+  failed_ = false;
+  buffer_.clear();
+  if (FaultInjected(Op::Create)) return false;
+  handle_ = Store(CreateFileW(Utf8ToWide(TempPathFor(target)).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  return handle_ != -1;
+}
+
+bool LineWriter::FlushBuffer() {
+  const char* p = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0) {
+    DWORD put = 0;
+    if (!WriteFile(H(handle_), p, static_cast<DWORD>(left), &put, nullptr) || put == 0) {
+      return false;
+    }
+    p += put;
+    left -= put;
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool LineWriter::Commit(int retryMs) {
+  if (handle_ == -1) return false;
+  bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() && FlushFileBuffers(H(handle_));
+  bool closed = !FaultInjected(Op::Close);
+  if (!CloseHandle(H(handle_))) closed = false;
+  handle_ = -1;
+  ok = ok && closed;
+  const std::wstring temp = Utf8ToWide(TempPathFor(target_));
+  if (ok) {
+    const std::wstring target = Utf8ToWide(target_);
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (FaultInjected(Op::Replace)) {
+        SetLastError(ERROR_WRITE_FAULT);
+      } else if (MoveFileExW(temp.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+      }
+      if (!Transient(GetLastError()) || GetTickCount() - start >= static_cast<DWORD>(retryMs)) {
+        break;
+      }
+      Sleep(20);
+    }
+  }
+  DeleteFileW(temp.c_str());
+  return false;
+}
+
+void LineWriter::Abort() {
+  if (handle_ == -1) return;
+  CloseHandle(H(handle_));
+  handle_ = -1;
+  DeleteFileW(Utf8ToWide(TempPathFor(target_)).c_str());
+}
+
+}  // namespace os

@@ -1,0 +1,84 @@
+// The palette window: the drawing parameters in combo boxes, always on top beside the CAD window.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "os/File.h"
+#include "store/FeedbackFile.h"
+#include "store/ParameterFile.h"
+#include "ui/Form.h"
+
+inline constexpr std::string_view kPaletteCaption = "[Dorun] k318：楕円(弧)の作図";
+
+class TForm1 : public ui::Form {
+ public:
+  TForm1();
+  void CreatePalette();
+
+  // Controls, by panel.
+  ui::Panel Panel1, Panel2, Panel3, Panel4, Panel5, Panel6;
+  ui::Label Label3;
+  ui::ComboBox ComboBox1;
+  ui::RadioButton RadioButton1, RadioButton2;
+  ui::ComboBox ComboBox2, ComboBox3;
+  ui::RadioButton RadioButton3;
+  ui::ComboBox ComboBox4;
+  ui::Label Label1;
+  ui::ComboBox ComboBox5;
+  ui::RadioButton RadioButton4;
+  ui::ComboBox ComboBox6;
+  ui::Label Label2;
+  ui::ComboBox ComboBox7;
+  ui::Label Label6;
+  ui::ComboBox ComboBox8;
+  ui::Label Label4;
+  ui::ComboBox ComboBox9;
+  ui::Button Button1, Button2;
+  ui::Timer Timer1;
+
+  // Handlers.
+  void FormShow();
+  void FormClose();
+  void Button1Click();  // settings
+  void Button2Click();  // close
+  void ComboBox1Change();
+  void ComboBox2Change();
+  void ComboBox3Change();
+  void ComboBox4Change();
+  void ComboBox5Change();
+  void ComboBox6Change();
+  void ComboBox7Change();
+  void ComboBox8Change();
+  void ComboBox9Change();
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void RadioButton3Click();
+  void RadioButton4Click();
+  void Timer1Timer();
+
+  void ArrangePalette();
+  void ShowParameters();
+  void ReadSettingsFile(const os::Path& path);
+  void WriteSettingsFile(const os::Path& path);
+  void ReadParameterFile(const os::Path& path);
+  void WriteParameterFile(const os::Path& path);
+  bool ReadFeedbackFile();
+
+  os::Path ParameterFilePath;
+  Unit2z::ParameterSet Parameters;
+  std::optional<os::FileMark> FeedbackFileAge;  // nullopt: not read yet, a mark no file has
+  double LastSyncTime = 0;
+  Unit2z::FeedbackRecord Feedback;
+  std::int32_t InstanceCount = 0;
+  // The last write of the parameter file failed: it may hold values no longer shown.
+  bool ParameterWriteOwed = false;
+
+  struct EditRule;
+
+ private:
+  void RunEdit(const EditRule& rule);
+  void SaveSettings();
+};
+
+extern TForm1* Form1;

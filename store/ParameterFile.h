@@ -1,0 +1,36 @@
+// The parameter file that the drawing command reads: a header, eight texts and two modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "os/File.h"
+
+namespace Unit2z {
+
+inline constexpr std::string_view kParameterHeader = "[Dorun]k318：楕円(弧)の作図";
+inline constexpr std::string_view kUnspecified = "(無指定)";
+inline constexpr std::string_view kParameterFileName = "k318.dat";
+
+struct ParameterSet {
+  std::string XRadius, Flatness, YRadius, StartAngle, EndAngle, ArcAngle, SplitCount, Tilt;
+  std::int32_t RadiusMode = 0;  // 0: X radius and flatness, 1: X and Y radius
+  std::int32_t AngleMode = 0;   // 0: start and end angle, 1: start and arc angle
+
+  // The text of a kind, 1 to 8, in kind order.
+  std::string& Text(int kind);
+  const std::string& Text(int kind) const;
+  void SetDefaults();
+  friend bool operator==(const ParameterSet&, const ParameterSet&) = default;
+};
+
+// Fills params from the file, or leaves the defaults: when there is no file or its header
+// differs, and after any failure (the file is then deleted, as it cannot be trusted).
+void ReadParameters(const os::Path& path, ParameterSet& params);
+
+// Replaces the whole file atomically. False when the file may not hold params now: the caller
+// owes a retry.
+bool WriteParameters(const os::Path& path, const ParameterSet& params);
+
+}  // namespace Unit2z

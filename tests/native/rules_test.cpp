@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "rules/MyFunc.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// CP932 bytes in readable form for failure messages.
+std::string Show(std::string_view text) {
+  std::string out = "'";
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out + "'";
+}
+
+struct TextCase {
+  std::string text;
+  std::string expected;
+};
+
+TEST(NormaliseEntryTest, DropsBlanksFullWidthSpacesAndControlsOnly) {
+  const TextCase cases[] = {
+      {" 1 0 ", "10"},
+      {"1　0", "10"},
+      {"\t1\r\n0\x1F", "10"},
+      {"a　 b", "ab"},
+      {"１０", "１０"},
+      {"　", ""},
+      {"   ", ""},
+      {"", ""},
+      {"\x7F", "\x7F"},
+      // One-byte characters from 0x80 up stay; blanks around them go.
+      {"\xFE \xFF \xA0 \xDF ", "\xFE\xFF\xA0\xDF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text));
+    EXPECT_EQ(MyFunc::NormaliseEntry(c.text), c.expected);
+  }
+}
+
+TEST(NormaliseEntryTest, KeepsPairsWholeWhateverTheirSecondByte) {
+  const TextCase cases[] = {
+      {"\x81 ", "\x81 "},             // blank as second byte
+      {"\x81\t", "\x81\t"},           // control as second byte
+      {"\x80 5", "\x80 5"},           // 0x80 opens a pair here
+      {"\xFD 5", "\xFD 5"},           // so does 0xFD
+      {"\x82\x81\x40", "\x82\x81@"},  // 81 40 straddles two characters: no full-width space
+      {"1 \x81", "1\x81"},            // a lead byte at the end stands alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text));
+    EXPECT_EQ(MyFunc::NormaliseEntry(c.text), c.expected);
+  }
+}
+
+TEST(ExtractDigitsTest, KeepsOnlyOneByteAsciiDigits) {
+  const TextCase cases[] = {
+      {"10@@20@30", "102030"},
+      {"x1y2", "12"},
+      {"", ""},
+      {"１０", ""},
+      {"1\x82\x4F"
+       "2",
+       "12"},  // full-width zero between ASCII digits
+      {"\x80"
+       "5",
+       ""},  // the 5 is the second byte of a pair
+      {"\xFD"
+       "5",
+       ""},
+      {"\x9F"
+       "12",
+       "2"},
+      {"\xE0"
+       "12",
+       "2"},
+      {"\xFE"
+       "5\xFF"
+       "6\xA0"
+       "7\xDF"
+       "8",
+       "5678"},  // one-byte characters take nothing along
+      {"12\x81", "12"},
+      {"\x81", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text));
+    EXPECT_EQ(MyFunc::ExtractDigits(c.text), c.expected);
+  }
+}
+
+struct SplitCase {
+  std::string entry;
+  std::string number;
+  int unit;
+};
+
+void ExpectSplit(const SplitCase& c) {
+  SCOPED_TRACE(Show(c.entry));
+  const auto split = MyFunc::SplitLengthUnit(c.entry);
+  EXPECT_EQ(split.NumberText, c.number) << Show(split.NumberText);
+  EXPECT_EQ(split.UnitIndex, c.unit);
+}
+
+TEST(SplitLengthUnitTest, CutsAtUnitWordsLaterStepsWinning) {
+  const SplitCase cases[] = {
+      {"", "", 0},
+      {"100", "100", 0},
+      {"100mm", "100", 0},
+      {"100実寸mm", "100", 0},
+      {"100図寸mm", "100", 1},
+      {"100m", "100", 2},
+      {"100ｍ", "100", 2},
+      {"100実寸m", "100", 2},
+      {"100実寸ｍ", "100", 2},
+      {"100図寸m", "100", 3},
+      {"100図寸ｍ", "100", 3},
+      {"100 図寸ｍ", "100 ", 3},
+      {"図寸mm100", "", 1},
+      {"5mm図寸mm", "5", 0},
+      {"5図寸mm10mm", "5", 1},
+      {"(無指定)", "(無指定)", 0},
+  };
+  for (const auto& c : cases) ExpectSplit(c);
+}
+
+TEST(SplitLengthUnitTest, FindsWordsOnlyAtCp932CharacterBoundaries) {
+  const SplitCase cases[] = {
+      {"100\x83m", "100\x83m", 0},                  // "ノ" ends in the byte of "m"
+      {"100\x83mm", "100\x83m", 2},                 // ... the real "m" after it still counts
+      {"\x93\x82\x8D\x41", "\x93\x82\x8D\x41", 0},  // bytes of "ｍ" across two characters
+      {"\x81\x90\x7D\x90\xA1mm", "\x81\x90\x7D\x90\xA1", 0},  // "図寸mm" from a second byte
+      // 0x80 and 0xFD are one-byte characters in CP932, unlike in the entry walk.
+      {"\x80m", "\x80", 2},
+      {"\xFDm", "\xFD", 2},
+  };
+  for (const auto& c : cases) ExpectSplit(c);
+}
+
+TEST(ComposeLengthEntryTest, RejectsTextsWithoutAsciiDigitAndBadUnits) {
+  struct Case {
+    std::string text;
+    int unit;
+  };
+  const Case cases[] = {
+      {"abc", 0},    {"abc", 1}, {"abc", 2},  {"abc", 3}, {"", 0},
+      {"１００", 0}, {"　", 1},  {"100", -1}, {"100", 4}, {"100", INT_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text) + " unit " + std::to_string(c.unit));
+    EXPECT_EQ(MyFunc::ComposeLengthEntry(c.text, c.unit), std::nullopt);
+  }
+}
+
+TEST(ComposeLengthEntryTest, AppendsSuffixToTextAsTyped) {
+  struct Case {
+    std::string text;
+    int unit;
+    std::string entry;
+    SplitCase readBack;
+  };
+  const Case cases[] = {
+      {"100", 0, "100", {"", "100", 0}},
+      {"100", 1, "100図寸mm", {"", "100", 1}},
+      {"100", 2, "100ｍ", {"", "100", 2}},
+      {"100", 3, "100図寸ｍ", {"", "100", 3}},
+      {" 100 ", 1, " 100 図寸mm", {"", " 100 ", 1}},
+      {"-5", 0, "-5", {"", "-5", 0}},
+      // A unit word in the text itself stays and wins on reading back.
+      {"100mm", 1, "100mm図寸mm", {"", "100", 0}},
+      {"100図寸", 2, "100図寸ｍ", {"", "100", 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text) + " unit " + std::to_string(c.unit));
+    const auto entry = MyFunc::ComposeLengthEntry(c.text, c.unit);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(*entry, c.entry) << Show(*entry);
+    ExpectSplit({*entry, c.readBack.number, c.readBack.unit});
+  }
+}
+
+TEST(UnitTablesTest, CaptionsAndSuffixesReadBackAsTheirUnit) {
+  // The editor shows the captions; an entry ending in any of them, or in the suffix that
+  // composing wrote, must select the same unit again.
+  for (int unit = 0; unit < MyFunc::kUnitCount; ++unit) {
+    SCOPED_TRACE(unit);
+    ExpectSplit({"7"s + std::string(MyFunc::kUnitCaptions[unit]), "7", unit});
+    ExpectSplit({"7"s + std::string(MyFunc::kUnitSuffixes[unit]), "7", unit});
+  }
+}
+
+struct IntCase {
+  std::string text;
+  std::int32_t expected;
+};
+
+TEST(TextToIntTest, Decimal) {
+  const IntCase cases[] = {
+      {"", 0},
+      {"12", 12},
+      {" 12", 12},
+      {"   +12", 12},
+      {"-12", -12},
+      {"012", 12},
+      {"0000000000000000000000012", 12},
+      {"-0", 0},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", 0},
+      {"+2147483648", 0},
+      {"-2147483649", 0},
+      {"99999999999999999999999", 0},
+      {"12 ", 0},
+      {"1 2", 0},
+      {"1.0", 0},
+      {"\t12", 0},
+      {"- 12", 0},
+      {"+-12", 0},
+      {"   ", 0},
+      {"-", 0},
+      {"１２", 0},
+      {"12\0"s, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text));
+    EXPECT_EQ(MyFunc::TextToInt(c.text), c.expected);
+  }
+}
+
+TEST(TextToIntTest, HexadecimalIsA32BitPattern) {
+  const IntCase cases[] = {
+      {"$10", 16},
+      {"0x10", 16},
+      {"0X10", 16},
+      {"x1F", 31},
+      {"X1f", 31},
+      {" $aBcD", 0xABCD},
+      {"$7FFFFFFF", INT32_MAX},
+      {"$80000000", INT32_MIN},
+      {"$FFFFFFFF", -1},
+      {"$0000000000FF", 255},  // leading zeros are not significant
+      {"$123456789", 0},       // nine significant digits
+      {"-$10", 16},            // the sign has no effect
+      {"+0x10", 16},
+      {"$", 0},
+      {"0x", 0},
+      {"x", 0},
+      {"$G", 0},
+      {"$10 ", 0},
+      {"$ 10", 0},
+      {"00x10", 0},
+      {"0x$10", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text));
+    EXPECT_EQ(MyFunc::TextToInt(c.text), c.expected);
+  }
+}
+
+struct RealCase {
+  std::string text;
+  double expected;
+};
+
+void ExpectReals(const std::vector<RealCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Show(c.text.size() > 60 ? c.text.substr(0, 60) + "..." : c.text));
+    const double value = MyFunc::TextToReal(c.text);
+    // Exact: the result must be the nearest double, not one close to it.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.expected))
+        << value << " instead of " << c.expected;
+  }
+}
+
+TEST(TextToRealTest, AcceptedForm) {
+  ExpectReals({
+      {"0.5", 0.5},
+      {".5", 0.5},
+      {"5e-1", 0.5},
+      {"5.", 5.0},
+      {"+.5", 0.5},
+      {"  -1.5", -1.5},
+      {"1.5E3", 1500},
+      {"5.e1", 50},
+      {"1e+5", 1e5},
+      {"0.1", 0.1},
+      {"1e-10", 1e-10},
+      {"1e10", 1e10},
+      {"10000000000", 1e10},
+      {"0", 0.0},
+      {"0e99999999999", 0.0},
+      {"1e0000000000000000000000001", 10},
+  });
+}
+
+TEST(TextToRealTest, AnythingElseGivesZero) {
+  ExpectReals({
+      {"", 0},     {" ", 0},    {"-", 0},   {"+", 0},     {".", 0},     {"-.", 0},
+      {"e5", 0},   {".e5", 0},  {"1e", 0},  {"1e+", 0},   {"1e+-5", 0}, {"1,5", 0},
+      {"1.5.", 0}, {"1.5 ", 0}, {"\t1", 0}, {"- 1", 0},   {"++1", 0},   {"0x10", 0},
+      {"inf", 0},  {"nan", 0},  {"1/2", 0}, {"0.5mm", 0}, {"１", 0},    {"1\0"s, 0},
+  });
+}
+
+TEST(TextToRealTest, RoundsLongMantissasToNearest) {
+  const std::string zeros(900, '0');
+  ExpectReals({
+      {"9007199254740993", 9007199254740992.0},  // a tie: to even
+      {"9007199254740993." + zeros, 9007199254740992.0},
+      {"9007199254740993." + zeros + "1", 9007199254740994.0},  // just above the tie
+      {"0." + zeros + "1e901", 1.0},
+      {"1" + zeros + "e-900", 1.0},
+      {"0.1" + zeros, 0.1},
+  });
+}
+
+TEST(TextToRealTest, OverflowGivesZero) {
+  ExpectReals({
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+      {"-1.7976931348623157e308", -std::numeric_limits<double>::max()},
+      {"1.7976931348623159e308", 0},  // rounds to infinity
+      {"1e400", 0},
+      {"-1e400", 0},
+      {"1e99999999999999999999", 0},
+  });
+}
+
+// Exact decimal of a double as digits times a power of ten.
+struct Decimal {
+  std::string digits;
+  int exponent;
+  std::string Text() const { return digits + "e" + std::to_string(exponent); }
+};
+
+Decimal ExactDecimal(double value) {
+  // 800 digits hold these small doubles exactly.
+  char buffer[900];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 800).ptr;
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e = text.find('e');
+  Decimal d{std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2)),
+            std::stoi(std::string(text.substr(e + 1))) - 800};
+  while (d.digits.size() > 1 && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  return d;
+}
+
+Decimal Halve(const Decimal& d) {  // d / 2 = (d * 5) / 10
+  std::string digits(d.digits.size() + 1, '0');
+  int carry = 0;
+  for (std::size_t i = d.digits.size(); i-- > 0;) {
+    const int t = (d.digits[i] - '0') * 5 + carry;
+    digits[i + 1] = static_cast<char>('0' + t % 10);
+    carry = t / 10;
+  }
+  digits[0] = static_cast<char>('0' + carry);
+  return {digits, d.exponent - 1};
+}
+
+TEST(TextToRealTest, TinyValuesRoundToNearestSubnormal) {
+  // m is the bit pattern; below 2^-1021 it is also the value in units of 2^-1074.
+  std::vector<std::uint64_t> patterns = {
+      0, 1, 2, 3, 12345, std::uint64_t{1} << 51, (std::uint64_t{1} << 52) - 2};
+  std::uint64_t seed = 42;
+  for (int i = 0; i < 50; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    patterns.push_back((seed >> 12) % ((std::uint64_t{1} << 52) - 1));
+  }
+  for (const std::uint64_t m : patterns) {
+    SCOPED_TRACE(m);
+    const double below = std::bit_cast<double>(m), above = std::bit_cast<double>(m + 1);
+    const Decimal tie = Halve(ExactDecimal(std::bit_cast<double>(2 * m + 1)));
+    std::string justBelow = tie.digits;
+    justBelow.back() = static_cast<char>(justBelow.back() - 1);  // a tie ends in 5
+    ExpectReals({
+        {tie.Text(), (m & 1) == 0 ? below : above},
+        {tie.digits + std::string(100, '0') + "e" + std::to_string(tie.exponent - 100),
+         (m & 1) == 0 ? below : above},
+        {tie.digits + std::string(100, '0') + "1e" + std::to_string(tie.exponent - 101), above},
+        {justBelow + std::string(100, '9') + "e" + std::to_string(tie.exponent - 100), below},
+        {"-" + tie.digits + "1e" + std::to_string(tie.exponent - 1), -above},
+    });
+  }
+}
+
+TEST(TextToRealTest, ValuesAroundTheSmallestNormalsReadBackExactly) {
+  std::vector<std::uint64_t> patterns = {1,
+                                         0x000FFFFFFFFFFFFF,
+                                         0x0010000000000000,
+                                         0x0010000000000001,
+                                         0x001FFFFFFFFFFFFF,
+                                         0x0020000000000000,
+                                         0x0020000000000001};
+  std::uint64_t seed = 7;
+  for (int i = 0; i < 50; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    patterns.push_back((seed >> 11) % 0x0030000000000000);
+  }
+  for (const std::uint64_t m : patterns) {
+    SCOPED_TRACE(m);
+    const double value = std::bit_cast<double>(m);
+    char shortest[40];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+    ExpectReals({
+        {std::string(shortest, end), value},
+        {ExactDecimal(value).Text(), value},
+    });
+  }
+}
+
+TEST(TextToRealTest, FarBelowTheSmallestSubnormalGivesZero) {
+  ExpectReals({
+      {"2.4703282292062327e-324", 0.0},  // just below half the smallest subnormal
+      {"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"1e-99999999999999999999", 0.0},
+  });
+}
+
+}  // namespace

@@ -1,0 +1,623 @@
+#include <windows.h>
+// windows.h first: commctrl.h depends on it.
+#include <commctrl.h>
+
+#include "os/Text.h"
+#include "ui/Form.h"
+
+namespace ui {
+
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"K318Panel";
+
+std::wstring W(std::string_view s) { return os::Cp932ToWide(s); }
+
+std::wstring WindowTextW(HWND h) {
+  int n = GetWindowTextLengthW(h);
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(h, w.data(), n + 1);
+  w.resize(static_cast<std::size_t>(n));
+  return w;
+}
+
+// Keeps the exact CP932 bytes a window was given, so that texts the user did not touch come
+// back byte for byte even where CP932 and UTF-16 do not map one to one.
+std::string CachedText(HWND h, const std::string& narrow, const std::wstring& wide) {
+  std::wstring now = WindowTextW(h);
+  return now == wide ? narrow : os::WideToCp932(now);
+}
+
+void RegisterPanelClass(WNDPROC proc) {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kPanelClass;
+  RegisterClassExW(&wc);
+  done = true;
+}
+
+SIZE TextExtent(HWND h, HFONT font, const std::wstring& text) {
+  SIZE size{0, 0};
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, font);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return size;
+}
+
+}  // namespace
+
+// ---- Control ---------------------------------------------------------------------------------
+
+HWND Control::CreateChild(Container& parent, const wchar_t* cls, DWORD style, DWORD exStyle,
+                          const CreateArgs& args, std::wstring_view text) {
+  parent_ = &parent;
+  Form& form = parent.OwnerForm();
+  id_ = form.Register(*this);
+  Tag = args.Tag;
+  if (args.TabStop) style |= WS_TABSTOP;
+  std::wstring caption(text);
+  hwnd_ = CreateWindowExW(exStyle, cls, caption.c_str(), WS_CHILD | WS_VISIBLE | style, args.Left,
+                          args.Top, args.Width, args.Height, parent.Handle(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                          GetModuleHandleW(nullptr), this);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+  parent.AddChild(*this);
+  return hwnd_;
+}
+
+RECT Control::Bounds() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+  SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::SetPosition(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::SetFocus() { ::SetFocus(hwnd_); }
+
+bool Control::Focused() const {
+  HWND f = GetFocus();
+  return f == hwnd_ || IsChild(hwnd_, f);
+}
+
+// ---- Container -------------------------------------------------------------------------------
+
+Container::~Container() {
+  if (brush_) DeleteObject(brush_);
+}
+
+void Container::SetColor(COLORREF c) {
+  color_ = c;
+  if (brush_) DeleteObject(brush_);
+  brush_ = CreateSolidBrush(c);
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+bool Container::HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  switch (msg) {
+    case WM_COMMAND: {
+      // Controls report to their parent; hand the notification to the control's wrapper.
+      HWND child = reinterpret_cast<HWND>(lp);
+      Control* c = form_->FromId(LOWORD(wp));
+      if (child && c && c->Handle() == child) {
+        c->Command(HIWORD(wp));
+        result = 0;
+        return true;
+      }
+      return false;
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      Control* c = form_->FromId(static_cast<int>(hdr->idFrom));
+      if (c && c->Handle() == hdr->hwndFrom) {
+        result = c->Notify(hdr);
+        return true;
+      }
+      return false;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      wchar_t cls[16] = {};
+      GetClassNameW(reinterpret_cast<HWND>(lp), cls, 16);
+      if (lstrcmpiW(cls, L"Edit") == 0) {  // read-only text stays on the window colour
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        return true;
+      }
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, color_);
+      result = reinterpret_cast<LRESULT>(brush_);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Panel -----------------------------------------------------------------------------------
+
+void Panel::Create(Container& parent, const CreateArgs& args) {
+  RegisterPanelClass(&Panel::Proc);
+  form_ = &parent.OwnerForm();
+  if (!brush_) SetColor(color_);
+  caption_ = std::string(args.Caption);
+  CreateChild(parent, kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, args, W(args.Caption));
+}
+
+void Panel::Paint(HDC dc, const RECT& rc) {
+  FillRect(dc, &rc, brush_);
+  if (Bevel) {
+    RECT r = rc;
+    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+  }
+}
+
+LRESULT CALLBACK Panel::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self = static_cast<Panel*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
+  if (self) {
+    try {
+      LRESULT r = 0;
+      if (self->HandleContainerMessage(msg, wp, lp, r)) return r;
+      switch (msg) {
+        case WM_ERASEBKGND:
+          return 1;  // painted whole in WM_PAINT: no flicker
+        case WM_PAINT: {
+          PAINTSTRUCT ps;
+          HDC dc = BeginPaint(h, &ps);
+          RECT rc;
+          GetClientRect(h, &rc);
+          self->Paint(dc, rc);
+          EndPaint(h, &ps);
+          return 0;
+        }
+      }
+    } catch (...) {
+      // A failing handler must not take the window down: the message counts as handled.
+      return 0;
+    }
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+// ---- TabSheet --------------------------------------------------------------------------------
+
+void TabSheet::Create(Container& parent, const CreateArgs& args) {
+  Caption = std::string(args.Caption);
+  Panel::Create(parent, args);
+}
+
+// ---- Label -----------------------------------------------------------------------------------
+
+void Label::Create(Container& parent, const CreateArgs& args) {
+  std::wstring text = W(args.Caption);
+  CreateChild(parent, L"STATIC", SS_LEFT, 0, args, text);
+  // Labels size themselves to their text.
+  SIZE s = TextExtent(hwnd_, parent.OwnerForm().Font(), text);
+  SetBounds(args.Left, args.Top, s.cx, s.cy);
+}
+
+// ---- ComboBox --------------------------------------------------------------------------------
+
+namespace {
+constexpr int kDropRows = 8;
+}
+
+void ComboBox::Create(Container& parent, const CreateArgs& args) {
+  CreateArgs a = args;
+  a.Height = args.Height + kDropRows * 13 + 2;  // a drop-down's window height is its list's
+  CreateChild(parent, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_GROUP, 0, a,
+              L"");
+  // Make the closed box exactly as high as the layout says, whatever the font.
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  int shown = r.bottom - r.top;
+  if (shown != args.Height) {
+    auto item = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + args.Height - shown);
+  }
+  SendMessageW(hwnd_, CB_SETMINVISIBLE, kDropRows, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (GetComboBoxInfo(hwnd_, &info)) {
+    edit_ = info.hwndItem;
+    SetWindowSubclass(edit_, &ComboBox::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  SetText(args.Caption);
+}
+
+LRESULT CALLBACK ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                    DWORD_PTR data) {
+  auto* self = reinterpret_cast<ComboBox*>(data);
+  if (msg == WM_CHAR && wp >= 0x20 && wp != 0x7F) {
+    // Only a typed character may complete; deleting never does.
+    self->typing_ = true;
+    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    self->typing_ = false;
+    return r;
+  }
+  return DefSubclassProc(h, msg, wp, lp);
+}
+
+void ComboBox::Command(WORD code) {
+  if (settingText_) return;
+  if (code == CBN_EDITCHANGE) {
+    if (typing_) Complete();
+    if (onChange) onChange();
+  } else if (code == CBN_SELCHANGE) {
+    auto i = static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
+    if (i >= 0 && i < static_cast<int>(items_.size())) SetText(items_[static_cast<std::size_t>(i)]);
+    if (onChange) onChange();
+  }
+}
+
+void ComboBox::Complete() {
+  if (!edit_) return;
+  std::wstring typed = WindowTextW(edit_);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
+  auto i = static_cast<int>(
+      SendMessageW(hwnd_, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(typed.c_str())));  // prefix, case ignored
+  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  SetText(items_[static_cast<std::size_t>(i)]);
+  SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
+}
+
+std::string ComboBox::Text() const { return CachedText(hwnd_, text_, wide_); }
+
+void ComboBox::SetText(std::string_view text) {
+  text_ = std::string(text);
+  wide_ = W(text);
+  settingText_ = true;
+  SetWindowTextW(hwnd_, wide_.c_str());
+  settingText_ = false;
+}
+
+void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& rest,
+                        int restCount) {
+  std::string keepText = text_;
+  std::wstring keepWide = wide_;
+  std::wstring shown = WindowTextW(hwnd_);
+  settingText_ = true;
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  items_.clear();
+  std::size_t n = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
+  items_.reserve(n + 1);
+  items_.emplace_back(first);
+  for (std::size_t i = 0; i < n && i < rest.size(); ++i) items_.push_back(rest[i]);
+  SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
+  for (const auto& item : items_) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
+  }
+  // Emptying the list empties the edit field too: put back what was shown.
+  SetWindowTextW(hwnd_, shown.c_str());
+  text_ = keepText;
+  wide_ = keepWide;
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  settingText_ = false;
+}
+
+int ComboBox::Count() const { return static_cast<int>(items_.size()); }
+
+std::string ComboBox::Item(int index) const {
+  return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)] : std::string();
+}
+
+// ---- RadioButton -----------------------------------------------------------------------------
+
+void RadioButton::Create(Container& parent, const CreateArgs& args) {
+  CreateChild(parent, L"BUTTON", BS_RADIOBUTTON | WS_GROUP, 0, args, W(args.Caption));
+}
+
+void RadioButton::Command(WORD code) {
+  if (code == BN_CLICKED && !Checked()) SetChecked(true);
+}
+
+bool RadioButton::Checked() const {
+  return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void RadioButton::SetMark(bool checked) {
+  SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void RadioButton::SetChecked(bool checked) {
+  if (!checked) {
+    SetMark(false);
+    return;
+  }
+  if (Checked()) return;
+  for (Control* c : parent_->Children()) {
+    if (auto* other = dynamic_cast<RadioButton*>(c); other && other != this) other->SetMark(false);
+  }
+  SetMark(true);
+  if (onClick) onClick();
+}
+
+// ---- Button ----------------------------------------------------------------------------------
+
+void Button::Create(Container& parent, const CreateArgs& args) {
+  CreateChild(parent, L"BUTTON", BS_PUSHBUTTON | WS_GROUP, 0, args, W(args.Caption));
+}
+
+void Button::Command(WORD code) {
+  if (code == BN_CLICKED) Click();
+}
+
+void Button::Click() {
+  if (onClick) onClick();
+}
+
+// ---- RadioGroup ------------------------------------------------------------------------------
+
+void RadioGroup::Create(Container& parent, const CreateArgs& args) {
+  Panel::Create(parent, args);
+}
+
+void RadioGroup::SetItems(const std::vector<std::string>& items, int columns) {
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  const int top = 15, bottom = 4, side = 8;
+  int perColumn = static_cast<int>((items.size() + columns - 1) / columns);
+  int rowHeight = perColumn ? (rc.bottom - top - bottom) / perColumn : 0;
+  int columnWidth = (rc.right - 2 * side) / columns;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto b = std::make_unique<RadioButton>();
+    int col = static_cast<int>(i) / perColumn, row = static_cast<int>(i) % perColumn;
+    int h = rowHeight < 17 ? rowHeight : 17;
+    b->Create(*this, CreateArgs{side + col * columnWidth, top + row * rowHeight + (rowHeight - h) / 2,
+                                columnWidth, h, items[i], 0, i == 0});
+    b->onClick = [this, i] { index_ = static_cast<int>(i); };
+    buttons_.push_back(std::move(b));
+  }
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  index_ = index >= 0 && index < static_cast<int>(buttons_.size()) ? index : -1;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    buttons_[i]->SetMark(static_cast<int>(i) == index_);
+  }
+}
+
+void RadioGroup::Paint(HDC dc, const RECT& rc) {
+  FillRect(dc, &rc, brush_);
+  RECT frame = rc;
+  frame.top += 6;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  std::wstring text = W(caption_);
+  HGDIOBJ old = SelectObject(dc, form_->Font());
+  SetBkColor(dc, color_);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  RECT t{rc.left + 8, rc.top, rc.right - 8, rc.top + 14};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
+// ---- ListBox ---------------------------------------------------------------------------------
+
+void ListBox::Create(Container& parent, const CreateArgs& args) {
+  CreateChild(parent, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP,
+              WS_EX_CLIENTEDGE, args, L"");
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, 13);
+}
+
+void ListBox::Command(WORD code) {
+  if (code == LBN_SELCHANGE && onClick) onClick();
+}
+
+int ListBox::Count() const { return static_cast<int>(items_.size()); }
+
+std::string ListBox::Item(int index) const {
+  return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)] : std::string();
+}
+
+void ListBox::SetItem(int index, std::string_view text) {
+  if (index < 0 || index >= Count()) return;
+  bool selected = ItemIndex() == index;
+  items_[static_cast<std::size_t>(index)] = std::string(text);
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hwnd_, LB_DELETESTRING, index, 0);
+  SendMessageW(hwnd_, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(W(text).c_str()));
+  if (selected) SendMessageW(hwnd_, LB_SETCURSEL, index, 0);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void ListBox::Add(std::string_view text) {
+  items_.emplace_back(text);
+  SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(text).c_str()));
+}
+
+void ListBox::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  items_.erase(items_.begin() + index);
+  SendMessageW(hwnd_, LB_DELETESTRING, index, 0);
+}
+
+void ListBox::Clear() {
+  items_.clear();
+  SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+}
+
+void ListBox::SetItems(const std::vector<std::string>& items, int count) {
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  Clear();
+  std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (n > items.size()) n = items.size();
+  items_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
+  SendMessageW(hwnd_, LB_INITSTORAGE, n, n * 16);
+  for (const auto& item : items_) {
+    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
+  }
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+const std::vector<std::string>& ListBox::Items() const { return items_; }
+
+int ListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
+
+void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index, 0); }
+
+// ---- Edit ------------------------------------------------------------------------------------
+
+void Edit::Create(Container& parent, const CreateArgs& args) {
+  CreateChild(parent, L"EDIT", ES_AUTOHSCROLL | WS_GROUP, WS_EX_CLIENTEDGE, args, L"");
+  SetText(args.Caption);
+}
+
+std::string Edit::Text() const { return CachedText(hwnd_, text_, wide_); }
+
+void Edit::SetText(std::string_view text) {
+  text_ = std::string(text);
+  wide_ = W(text);
+  SetWindowTextW(hwnd_, wide_.c_str());
+}
+
+// ---- Memo ------------------------------------------------------------------------------------
+
+namespace {
+// Tab, Enter and Esc leave a read-only memo to the dialog manager.
+LRESULT CALLBACK MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  LRESULT r = DefSubclassProc(h, msg, wp, lp);
+  if (msg == WM_GETDLGCODE) r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  return r;
+}
+}  // namespace
+
+void Memo::Create(Container& parent, const CreateArgs& args) {
+  CreateChild(parent, L"EDIT",
+              ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_GROUP,
+              WS_EX_CLIENTEDGE, args, L"");
+  SetWindowSubclass(hwnd_, MemoProc, 1, 0);
+}
+
+void Memo::SetLines(const std::vector<std::string_view>& lines) {
+  std::string all;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) all += "\r\n";
+    all += lines[i];
+  }
+  SetWindowTextW(hwnd_, W(all).c_str());
+}
+
+std::string Memo::Text() const { return os::WideToCp932(WindowTextW(hwnd_)); }
+
+// ---- PageControl -----------------------------------------------------------------------------
+
+void PageControl::Create(Container& parent, const CreateArgs& args) {
+  CreateChild(parent, WC_TABCONTROLW, WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_GROUP,
+              WS_EX_CONTROLPARENT, args, L"");
+}
+
+RECT PageControl::SheetRect() const {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  SendMessageW(hwnd_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+void PageControl::AddSheet(TabSheet& sheet) {
+  std::wstring caption = W(sheet.Caption);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = caption.data();
+  auto index = static_cast<int>(sheets_.size());
+  SendMessageW(hwnd_, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
+  std::size_t amp = caption.find(L'&');
+  keys_.push_back(amp != std::wstring::npos && amp + 1 < caption.size() ? caption[amp + 1] : 0);
+  sheets_.push_back(&sheet);
+  // The sheet lives inside the tab control, so that clicks and painting reach it first.
+  SetParent(sheet.Handle(), hwnd_);
+  RECT r = SheetRect();
+  sheet.SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ShowActive();
+}
+
+int PageControl::ActiveIndex() const {
+  return static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0));
+}
+
+void PageControl::SetActiveIndex(int index) {
+  SendMessageW(hwnd_, TCM_SETCURSEL, index, 0);
+  ShowActive();
+}
+
+void PageControl::ShowActive() {
+  int active = ActiveIndex();
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    ShowWindow(sheets_[i]->Handle(), static_cast<int>(i) == active ? SW_SHOW : SW_HIDE);
+  }
+}
+
+LRESULT PageControl::Notify(NMHDR* hdr) {
+  if (hdr->code == TCN_SELCHANGE) ShowActive();
+  return 0;
+}
+
+bool PageControl::PreTranslate(MSG& msg) {
+  if (msg.message != WM_SYSCHAR) return false;
+  auto upper = [](WPARAM c) {
+    return reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c))));
+  };
+  UINT_PTR key = upper(msg.wParam);
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] && upper(keys_[i]) == key) {
+      SetActiveIndex(static_cast<int>(i));
+      ::SetFocus(hwnd_);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Timer -----------------------------------------------------------------------------------
+
+void Timer::Create(Form& owner) {
+  owner_ = &owner;
+  static UINT_PTR next = 1;
+  id_ = next++;
+  owner.AddTimer(*this);
+}
+
+void Timer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (enabled) {
+    SetTimer(owner_->Handle(), id_, interval_, nullptr);  // (re)starts the period
+  } else {
+    KillTimer(owner_->Handle(), id_);
+  }
+}
+
+void Timer::SetInterval(unsigned ms) {
+  interval_ = ms;
+  if (enabled_) SetTimer(owner_->Handle(), id_, interval_, nullptr);
+}
+
+void Timer::Fire() {
+  if (enabled_ && onTimer) onTimer();
+}
+
+}  // namespace ui

@@ -1,0 +1,262 @@
+// A small component layer over Win32. It gives the behaviours the forms rely on and plain Win32
+// lacks: change events only for the user's edits, completion while typing, radio buttons that
+// report being checked however that happens, default and cancel buttons, and access keys.
+// Texts are CP932 here; the layer converts them at the W API.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class Container;
+class Form;
+
+// What a layout row hands to a control when it is created.
+struct CreateArgs {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  std::string_view Caption;
+  int Tag = 0;
+  bool TabStop = false;
+};
+
+class Control {
+ public:
+  Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  virtual ~Control() = default;
+
+  // Creates the window as a child of parent; the form's controls are created from a layout table.
+  virtual void Create(Container& parent, const CreateArgs& args) = 0;
+  // Binds the control's main event (click, change) from the layout table.
+  virtual void BindEvent(std::function<void()>) {}
+  // A WM_COMMAND notification sent by this control to its parent.
+  virtual void Command(WORD) {}
+  // A WM_NOTIFY notification sent by this control.
+  virtual LRESULT Notify(NMHDR*) { return 0; }
+  // Gives the form a chance at keyboard input before the dialog manager.
+  virtual bool PreTranslate(MSG&) { return false; }
+
+  HWND Handle() const { return hwnd_; }
+  Container* Parent() const { return parent_; }
+  int Id() const { return id_; }
+  int Tag = 0;
+  std::string Name;
+
+  RECT Bounds() const;  // in the parent's client coordinates
+  void SetBounds(int left, int top, int width, int height);
+  void SetPosition(int left, int top);
+  void SetFocus();
+  bool Focused() const;
+
+ protected:
+  // Creates a window of a system class and ties it to this control.
+  HWND CreateChild(Container& parent, const wchar_t* cls, DWORD style, DWORD exStyle,
+                   const CreateArgs& args, std::wstring_view text);
+  HWND hwnd_ = nullptr;
+  Container* parent_ = nullptr;
+  int id_ = 0;
+};
+
+// A window that holds controls and passes their notifications on to them.
+class Container : public Control {
+ public:
+  ~Container() override;
+  Form& OwnerForm() { return *form_; }
+  const std::vector<Control*>& Children() const { return children_; }
+  void AddChild(Control& c) { children_.push_back(&c); }
+  COLORREF Color() const { return color_; }
+  void SetColor(COLORREF c);
+  HBRUSH Brush() const { return brush_; }
+
+ protected:
+  friend class Form;
+  // The message handling shared by every container: notifications, colours.
+  bool HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  Form* form_ = nullptr;
+  std::vector<Control*> children_;
+  COLORREF color_ = RGB(255, 255, 255);
+  HBRUSH brush_ = nullptr;
+};
+
+// A plain panel: a background colour and an optional raised one-pixel bevel.
+class Panel : public Container {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  bool Bevel = true;
+
+ protected:
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  virtual void Paint(HDC dc, const RECT& rc);
+  std::string caption_;
+};
+
+// A tab sheet is a panel that a page control shows and hides.
+class TabSheet : public Panel {
+ public:
+  TabSheet() { Bevel = false; }
+  void Create(Container& parent, const CreateArgs& args) override;
+  std::string Caption;
+};
+
+class Label : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+};
+
+class ComboBox : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  void BindEvent(std::function<void()> f) override { onChange = std::move(f); }
+  void Command(WORD code) override;
+
+  // Runs on every edit of the text by the user and every change of the selected entry.
+  std::function<void()> onChange;
+
+  std::string Text() const;
+  void SetText(std::string_view text);  // runs no change event
+  // Replaces the list; the text shown stays and no change event runs.
+  void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
+  int Count() const;
+  std::string Item(int index) const;
+
+ private:
+  static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  void Complete();
+  std::vector<std::string> items_;  // the exact bytes of the list
+  std::string text_;                // the text last set, and its wide form
+  std::wstring wide_;
+  HWND edit_ = nullptr;
+  bool typing_ = false;   // inside a typed character: completion may run
+  bool settingText_ = false;
+};
+
+class RadioButton : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  void BindEvent(std::function<void()> f) override { onClick = std::move(f); }
+  void Command(WORD code) override;
+
+  // Runs whenever the button goes from unchecked to checked, by the user or the program.
+  std::function<void()> onClick;
+
+  bool Checked() const;
+  // Checking unchecks the other radio buttons of the same parent, then runs onClick.
+  void SetChecked(bool checked);
+  // Sets the mark only: no event, no siblings (for radio groups).
+  void SetMark(bool checked);
+};
+
+class Button : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  void BindEvent(std::function<void()> f) override { onClick = std::move(f); }
+  void Command(WORD code) override;
+  std::function<void()> onClick;
+  void Click();
+};
+
+// Radio buttons in a framed, captioned group; the program setting the index runs nothing.
+class RadioGroup : public Panel {
+ public:
+  RadioGroup() { Bevel = false; }
+  void Create(Container& parent, const CreateArgs& args) override;
+  void SetItems(const std::vector<std::string>& items, int columns);
+  int ItemIndex() const { return index_; }
+  void SetItemIndex(int index);
+
+ protected:
+  void Paint(HDC dc, const RECT& rc) override;
+
+ private:
+  std::vector<std::unique_ptr<RadioButton>> buttons_;
+  int index_ = -1;
+};
+
+class ListBox : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  void BindEvent(std::function<void()> f) override { onClick = std::move(f); }
+  void Command(WORD code) override;
+  // Runs when the user changes the selection; setting it from the program runs nothing.
+  std::function<void()> onClick;
+
+  int Count() const;
+  std::string Item(int index) const;
+  void SetItem(int index, std::string_view text);  // keeps the selection
+  void Add(std::string_view text);
+  void Delete(int index);
+  void Clear();
+  void SetItems(const std::vector<std::string>& items, int count);
+  const std::vector<std::string>& Items() const;
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+
+ private:
+  std::vector<std::string> items_;  // the exact bytes of the items
+};
+
+class Edit : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  std::string Text() const;
+  void SetText(std::string_view text);
+
+ private:
+  std::string text_;
+  std::wstring wide_;
+};
+
+// A read-only multi-line text with a vertical scroll bar; it can be scrolled and selected.
+class Memo : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  void SetLines(const std::vector<std::string_view>& lines);
+  std::string Text() const;
+};
+
+// Tabs over sheets. Access keys in the tab captions ("&0") select their tab.
+class PageControl : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  LRESULT Notify(NMHDR* hdr) override;
+  bool PreTranslate(MSG& msg) override;
+  void AddSheet(TabSheet& sheet);
+  int ActiveIndex() const;
+  void SetActiveIndex(int index);
+  // Sheets are siblings laid over the tab control's display area, so that their controls
+  // report to containers of ours.
+  RECT SheetRect() const;
+
+ private:
+  void ShowActive();
+  std::vector<TabSheet*> sheets_;
+  std::vector<wchar_t> keys_;
+};
+
+// A message timer of the GUI thread. Starting it (again) restarts its period.
+class Timer {
+ public:
+  void Create(Form& owner);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned ms);
+  std::function<void()> onTimer;
+  void Fire();
+  UINT_PTR Id() const { return id_; }
+
+ private:
+  Form* owner_ = nullptr;
+  UINT_PTR id_ = 0;
+  bool enabled_ = false;
+  unsigned interval_ = 1000;
+};
+
+}  // namespace ui

@@ -1,0 +1,277 @@
+#include "ui/Form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "os/Text.h"
+
+namespace ui {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"K318Form";
+HWND g_mainForm = nullptr;
+
+void RegisterFormClass(WNDPROC proc) {
+  static bool done = false;
+  if (done) return;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+  done = true;
+}
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+}  // namespace
+
+Form::Form() { form_ = this; }
+
+Form::~Form() {
+  if (font_) DeleteObject(font_);
+}
+
+void Form::CreateForm(const FormStyle& style) {
+  RegisterFormClass(&Form::Proc);
+  if (!brush_) SetColor(color_);
+  // 13 pixels high in pixels, not points: the layout is in pixels and is not scaled.
+  font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      FIXED_PITCH | FF_MODERN, L"ＭＳ ゴシック");
+  DWORD ex = WS_EX_CONTROLPARENT | (style.TopMost ? WS_EX_TOPMOST : 0);
+  RECT r{0, 0, style.ClientWidth, style.ClientHeight};
+  AdjustWindowRectEx(&r, kFormStyle, FALSE, ex);
+  std::wstring caption = os::Cp932ToWide(style.Caption);
+  hwnd_ = CreateWindowExW(ex, kFormClass, caption.c_str(), kFormStyle, style.Left, style.Top,
+                          r.right - r.left, r.bottom - r.top, style.Owner, nullptr,
+                          GetModuleHandleW(nullptr), this);
+  if (!style.Owner && !g_mainForm) g_mainForm = hwnd_;
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+Form* Form::FromHandle(HWND hwnd) {
+  wchar_t cls[16] = {};
+  if (!hwnd || !GetClassNameW(hwnd, cls, 16) || lstrcmpW(cls, kFormClass) != 0) return nullptr;
+  return static_cast<Form*>(reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+}
+
+int Form::Register(Control& control) {
+  int id = nextId_++;
+  ids_[id] = &control;
+  if (!control.Name.empty()) names_[control.Name] = &control;
+  return id;
+}
+
+Control* Form::FindComponent(std::string_view name) const {
+  auto it = names_.find(name);
+  return it == names_.end() ? nullptr : it->second;
+}
+
+Control* Form::FromId(int id) const {
+  auto it = ids_.find(id);
+  return it == ids_.end() ? nullptr : it->second;
+}
+
+void Form::Show() {
+  if (onShow) onShow();
+  if (!IsWindow(hwnd_)) return;  // closed while showing: never flashes on screen
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  FocusFirst();
+}
+
+void Form::Close() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+void Form::ShowModal() {
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  if (owner) EnableWindow(owner, FALSE);
+  modal_ = true;
+  if (onShow) onShow();
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd_);
+  FocusFirst();
+  MSG msg;
+  bool quit = false;
+  while (modal_) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    if (!PreTranslate(msg)) {
+      Form* target = FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
+      if (target && target != this && target->PreTranslate(msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  modal_ = false;
+  if (onClose) onClose();
+  // Enable the owner before hiding, so that activation returns to it and not elsewhere.
+  if (owner) EnableWindow(owner, TRUE);
+  ShowWindow(hwnd_, SW_HIDE);
+  if (owner) SetActiveWindow(owner);
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+}
+
+RECT Form::WindowRect() const {
+  // A minimised window's rectangle is the icon's: keep the position it will come back to.
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (IsIconic(hwnd_) && GetWindowPlacement(hwnd_, &wp)) return wp.rcNormalPosition;
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  return r;
+}
+
+void Form::SetWindowPosition(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE Form::ClientSize() const {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  return SIZE{r.right, r.bottom};
+}
+
+void Form::SetWindowSize(int width, int height) {
+  SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::FocusFirst() {
+  HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  if (first) ::SetFocus(first);
+}
+
+bool Form::PreTranslate(MSG& msg) {
+  for (Control* c : keyHandlers_) {
+    if (c->PreTranslate(msg)) return true;
+  }
+  return IsDialogMessageW(hwnd_, &msg) != 0;
+}
+
+LRESULT CALLBACK Form::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    auto* self = static_cast<Form*>(cs->lpCreateParams);
+    self->hwnd_ = h;
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Control*>(self)));
+  }
+  auto* self = static_cast<Form*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
+  if (!self) return DefWindowProcW(h, msg, wp, lp);
+  try {
+    return self->Dispatch(msg, wp, lp);
+  } catch (...) {
+    // Exceptions stop here: the handler that failed is cut short, the program goes on.
+    return 0;
+  }
+}
+
+LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = 0;
+  if (HandleContainerMessage(msg, wp, lp, r)) return r;
+  switch (msg) {
+    case WM_COMMAND:
+      // Enter and Esc from the dialog manager arrive without a control handle.
+      if (lp == 0 && LOWORD(wp) == IDOK && DefaultButton) DefaultButton->Click();
+      if (lp == 0 && LOWORD(wp) == IDCANCEL && CancelButton) CancelButton->Click();
+      if (lp == 0) {
+        Control* c = FromId(LOWORD(wp));
+        if (auto* b = dynamic_cast<Button*>(c)) b->Click();
+      }
+      return 0;
+    case DM_GETDEFID:
+      if (DefaultButton) return MAKELONG(DefaultButton->Id(), DC_HASDEFID);
+      return 0;
+    case WM_TIMER:
+      for (Timer* t : timers_) {
+        if (t->Id() == wp) t->Fire();
+      }
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(hwnd_, &rc);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, brush_);
+      return 1;
+    }
+    case WM_ACTIVATE:
+      // Keep the focus where the user left it, as dialogs do.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        if (f && IsChild(hwnd_, f)) lastFocus_ = f;
+      } else if (lastFocus_ && IsWindow(lastFocus_)) {
+        ::SetFocus(lastFocus_);
+      } else {
+        FocusFirst();
+      }
+      return 0;
+    case WM_CLOSE:
+      if (modal_) {
+        modal_ = false;  // the modal loop hides the form
+        return 0;
+      }
+      if (closing_) return 0;
+      closing_ = true;
+      if (onClose) onClose();
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wp && onEndSession) onEndSession();
+      return 0;
+    case WM_DESTROY:
+      if (hwnd_ == g_mainForm) PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+void BuildControls(Form& form, std::span<Control* const> controls,
+                   std::span<const char* const> parents, std::span<const CreateArgs> args,
+                   std::span<const int> tabOrders) {
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    Control* parent = parents[i] && *parents[i] ? form.FindComponent(parents[i]) : &form;
+    if (auto* pages = dynamic_cast<PageControl*>(parent)) {
+      auto* sheet = dynamic_cast<TabSheet*>(controls[i]);
+      sheet->Create(*pages->Parent(), args[i]);
+      pages->AddSheet(*sheet);
+    } else {
+      controls[i]->Create(*static_cast<Container*>(parent), args[i]);
+    }
+    if (dynamic_cast<PageControl*>(controls[i])) form.AddKeyHandler(*controls[i]);
+  }
+  // The dialog manager walks children in z-order: put each parent's tab stops in tab order.
+  std::vector<std::size_t> order(controls.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return tabOrders[a] < tabOrders[b];
+  });
+  for (std::size_t i : order) {
+    if (tabOrders[i] >= 0) {
+      SetWindowPos(controls[i]->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    Form* form = Form::FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
+    if (form && form->PreTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace ui

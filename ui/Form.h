@@ -1,0 +1,128 @@
+// Top-level forms, the layout tables that fill them, and the message loop.
+#pragma once
+
+#include <map>
+#include <span>
+#include <variant>
+
+#include "ui/Controls.h"
+
+namespace ui {
+
+struct FormStyle {
+  std::string_view Caption;
+  int Left = 0, Top = 0;
+  int ClientWidth = 0, ClientHeight = 0;
+  bool TopMost = false;
+  HWND Owner = nullptr;
+};
+
+class Form : public Container {
+ public:
+  Form();
+  ~Form() override;
+
+  void Create(Container&, const CreateArgs&) override {}
+  void CreateForm(const FormStyle& style);
+
+  // Runs before the form is first shown, and at every modal showing.
+  std::function<void()> onShow;
+  // Runs when the form closes, whatever asked it to.
+  std::function<void()> onClose;
+  // Runs when the Windows session ends while the form is open.
+  std::function<void()> onEndSession;
+
+  void Show();  // shows a modeless form, running onShow first
+  void Close();
+  void ShowModal();
+  bool Modal() const { return modal_; }
+
+  RECT WindowRect() const;
+  void SetWindowPosition(int left, int top);
+  SIZE ClientSize() const;
+  void SetWindowSize(int width, int height);
+  HFONT Font() const { return font_; }
+
+  Button* DefaultButton = nullptr;  // Enter
+  Button* CancelButton = nullptr;   // Esc
+
+  // Registers a control under its name and gives it an id.
+  int Register(Control& control);
+  Control* FindComponent(std::string_view name) const;
+  Control* FromId(int id) const;
+  void AddTimer(Timer& t) { timers_.push_back(&t); }
+  void AddKeyHandler(Control& c) { keyHandlers_.push_back(&c); }
+
+  // The dialog manager's share of a message: Tab, Enter, Esc, access keys.
+  bool PreTranslate(MSG& msg) override;
+
+  static Form* FromHandle(HWND hwnd);
+
+ private:
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+  void FocusFirst();
+  HFONT font_ = nullptr;
+  bool modal_ = false;
+  bool closing_ = false;
+  HWND lastFocus_ = nullptr;
+  int nextId_ = 100;
+  std::map<std::string, Control*, std::less<>> names_;
+  std::map<int, Control*> ids_;
+  std::vector<Timer*> timers_;
+  std::vector<Control*> keyHandlers_;
+};
+
+// Creates and runs the message loop until the main form is gone; gives the exit code.
+int RunMessageLoop();
+
+// One row of a form's layout table. Parent names a container created by an earlier row, or is
+// empty for the form; rows under a page control become its sheets.
+template <class F>
+struct ControlRow {
+  using Member =
+      std::variant<Panel F::*, Label F::*, ComboBox F::*, RadioButton F::*, Button F::*,
+                   PageControl F::*, TabSheet F::*, RadioGroup F::*, ListBox F::*, Edit F::*,
+                   Memo F::*>;
+  Member member;
+  const char* name;
+  const char* parent;
+  int left, top, width, height;
+  const char* caption;
+  int tabOrder;  // -1: not a tab stop
+  int tag;
+  void (F::*handler)();
+};
+
+// Reaches a control through a row whose member is not known until run time.
+template <class F>
+Control& ControlOf(F& form, const typename ControlRow<F>::Member& member) {
+  return std::visit([&form](auto m) -> Control& { return form.*m; }, member);
+}
+
+// Creates every control of a layout table, in table order, and puts the tab order of each
+// parent's children in the order of their tabOrder column.
+void BuildControls(Form& form, std::span<Control* const> controls,
+                   std::span<const char* const> parents, std::span<const CreateArgs> args,
+                   std::span<const int> tabOrders);
+
+template <class F>
+void BuildLayout(F& form, std::span<const ControlRow<F>> rows) {
+  std::vector<Control*> controls;
+  std::vector<const char*> parents;
+  std::vector<CreateArgs> args;
+  std::vector<int> tabs;
+  for (const auto& r : rows) {
+    Control& c = ControlOf(form, r.member);
+    c.Name = r.name;
+    if (r.handler) c.BindEvent([&form, h = r.handler] { (form.*h)(); });
+    controls.push_back(&c);
+    parents.push_back(r.parent);
+    args.push_back(CreateArgs{r.left, r.top, r.width, r.height, r.caption ? r.caption : "", r.tag,
+                              r.tabOrder >= 0});
+    tabs.push_back(r.tabOrder);
+  }
+  BuildControls(form, controls, parents, args, tabs);
+}
+
+}  // namespace ui
