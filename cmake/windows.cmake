@@ -28,6 +28,7 @@ if(WINE_TEST_SOURCES)
   target_compile_definitions(k318_wine_tests PRIVATE
     K318Z_EXE="$<TARGET_FILE:k318z>")
   add_dependencies(k318_wine_tests k318z)
+  # Palettes see each other's windows: GUI tests run one at a time.
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+    NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -8,6 +8,7 @@ namespace os {
 namespace {
 // Countdown per operation; 0 means no fault pending.
 std::array<int, static_cast<int>(Op::kCount)> g_faults{};
+void (*g_observer)(Op) = nullptr;
 constexpr std::size_t kChunk = 64 * 1024;
 }  // namespace
 
@@ -15,7 +16,10 @@ void FailNext(Op op, int nth) { g_faults[static_cast<int>(op)] = nth; }
 
 void ClearFaults() { g_faults.fill(0); }
 
+void SetOpObserver(void (*observer)(Op)) { g_observer = observer; }
+
 bool FaultInjected(Op op) {
+  if (g_observer) g_observer(op);
   int& n = g_faults[static_cast<int>(op)];
   if (n == 0) return false;
   return --n == 0;

@@ -87,6 +87,9 @@ class LineWriter {
 // Test hook: the nth call from now of op fails as if the system had refused it.
 void FailNext(Op op, int nth = 1);
 void ClearFaults();
+// Test hook: observer sees each operation just before it is attempted, so a test can change the
+// file system at that moment (a file rewritten while it is being read). Null to stop.
+void SetOpObserver(void (*observer)(Op));
 // Called by the implementations before each system call; true means: fail it.
 bool FaultInjected(Op op);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "os/Text.h"
+#include "ui/ControlIds.h"
 
 namespace ui {
 
@@ -65,7 +66,8 @@ Form* Form::FromHandle(HWND hwnd) {
 }
 
 int Form::Register(Control& control) {
-  int id = nextId_++;
+  int id = ControlIdOf(control.Name);
+  if (id == 0 || ids_.count(id)) id = nextId_++;
   ids_[id] = &control;
   if (!control.Name.empty()) names_[control.Name] = &control;
   return id;

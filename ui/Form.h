@@ -66,7 +66,7 @@ class Form : public Container {
   bool modal_ = false;
   bool closing_ = false;
   HWND lastFocus_ = nullptr;
-  int nextId_ = 100;
+  int nextId_ = 10000;  // unnamed controls
   std::map<std::string, Control*, std::less<>> names_;
   std::map<int, Control*> ids_;
   std::vector<Timer*> timers_;

@@ -1,0 +1,285 @@
+#include "tests/wine/Harness.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "os/Text.h"
+#include "store/ParameterFile.h"
+#include "ui/ControlIds.h"
+
+namespace k318test {
+
+const std::string kCaption = "[Dorun] k318：楕円(弧)の作図";
+
+namespace {
+
+std::wstring ExePath() {
+  // The build knows the program by its Linux path; Wine sees the Linux root as drive Z.
+  std::wstring p = os::Utf8ToWide(K318Z_EXE);
+  if (!p.empty() && p[0] == L'/') {
+    for (auto& c : p) {
+      if (c == L'/') c = L'\\';
+    }
+    p = L"Z:" + p;
+  }
+  return p;
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  return cls;
+}
+
+struct FindTop {
+  DWORD pid;
+  HWND owner;  // nullptr: the unowned palette
+  HWND found;
+};
+
+BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<FindTop*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid != f->pid || ClassOf(h) != L"K318Form") return TRUE;
+  if (GetWindow(h, GW_OWNER) != f->owner) return TRUE;
+  if (!f->owner && !IsWindowVisible(h)) return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
+struct FindChild {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildProc(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<FindChild*>(lp);
+  // A combo box's own edit and list children have ids of their own that may collide.
+  if (GetDlgCtrlID(h) == f->id && lstrcmpiW(ClassOf(GetParent(h)).c_str(), L"ComboBox") != 0) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindControl(HWND top, std::string_view name) {
+  FindChild f{ui::ControlIdOf(name), nullptr};
+  if (top && f.id) EnumChildWindows(top, FindChildProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& cond, int ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (cond()) return true;
+    if (GetTickCount() - start >= static_cast<DWORD>(ms)) return false;
+    Sleep(10);
+  }
+}
+
+// ---- TempFolder ------------------------------------------------------------------------------
+
+TempFolder::TempFolder(std::wstring_view suffix) {
+  static int counter = 0;
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  wchar_t name[64];
+  swprintf(name, 64, L"k318t-%lu-%lu-%d", GetCurrentProcessId(), GetTickCount(), ++counter);
+  path_ = std::wstring(base) + name + std::wstring(suffix);
+  CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring n = fd.cFileName;
+      if (n == L"." || n == L"..") continue;
+      std::wstring full = path_ + L"\\" + n;
+      SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(full.c_str());
+      } else {
+        DeleteFileW(full.c_str());
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(path_.c_str());
+}
+
+void TempFolder::Write(std::wstring_view name, std::string_view bytes) const {
+  HANDLE h = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+std::optional<std::string> TempFolder::Read(std::wstring_view name) const {
+  HANDLE h = CreateFileW(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+bool TempFolder::Exists(std::wstring_view name) const {
+  return GetFileAttributesW(File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void TempFolder::Remove(std::wstring_view name) const { DeleteFileW(File(name).c_str()); }
+
+ULONGLONG TempFolder::WriteTime(std::wstring_view name) const {
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExW(File(name).c_str(), GetFileExInfoStandard, &d)) return 0;
+  return (static_cast<ULONGLONG>(d.ftLastWriteTime.dwHighDateTime) << 32) |
+         d.ftLastWriteTime.dwLowDateTime;
+}
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (auto l : lines) {
+    out.append(l);
+    out.append("\r\n");
+  }
+  return out;
+}
+
+std::string ParameterFile(std::initializer_list<std::string_view> texts, int radiusMode,
+                          int angleMode) {
+  std::string out(Unit2z::kParameterHeader);
+  out += "\r\n";
+  for (auto t : texts) {
+    out.append(t);
+    out += "\r\n";
+  }
+  out += std::to_string(radiusMode) + "\r\n" + std::to_string(angleMode) + "\r\n";
+  return out;
+}
+
+// ---- Palette ---------------------------------------------------------------------------------
+
+Palette::Palette(const TempFolder& folder, std::wstring_view exeName) {
+  std::wstring exe = folder.File(exeName);
+  CopyFileW(ExePath().c_str(), exe.c_str(), FALSE);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring cmd = L"\"" + exe + L"\"";
+  CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                 folder.Path().c_str(), &si, &pi_);
+}
+
+Palette::~Palette() {
+  if (Running() && !Close(5000)) TerminateProcess(pi_.hProcess, 1);
+  if (pi_.hProcess) CloseHandle(pi_.hProcess);
+  if (pi_.hThread) CloseHandle(pi_.hThread);
+}
+
+bool Palette::WaitShown(int ms) {
+  return WaitFor(
+      [this] {
+        FindTop f{pi_.dwProcessId, nullptr, nullptr};
+        EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+        window_ = f.found;
+        return window_ != nullptr || !Running();
+      },
+      ms) &&
+         window_ != nullptr;
+}
+
+bool Palette::WaitExit(int ms) {
+  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
+}
+
+bool Palette::Running() const {
+  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND Palette::Control(std::string_view name) const { return FindControl(window_, name); }
+
+HWND Palette::Dialog() const {
+  FindTop f{pi_.dwProcessId, window_, nullptr};
+  if (window_) EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+HWND Palette::DialogControl(std::string_view name) const { return FindControl(Dialog(), name); }
+
+HWND Palette::ComboEdit(std::string_view name) const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  HWND combo = Control(name);
+  return combo && GetComboBoxInfo(combo, &info) ? info.hwndItem : nullptr;
+}
+
+void Palette::Type(std::string_view combo, std::string_view cp932) const {
+  HWND edit = ComboEdit(combo);
+  for (wchar_t c : os::Cp932ToWide(cp932)) SendMessageW(edit, WM_CHAR, c, 1);
+}
+
+void Palette::Key(std::string_view control, UINT vk) const {
+  HWND h = ComboEdit(control);
+  if (!h) h = Control(control);
+  SendMessageW(h, WM_KEYDOWN, vk, 1);
+  SendMessageW(h, WM_KEYUP, vk, 0xC0000001);
+}
+
+void Palette::Click(std::string_view control) const {
+  SendMessageW(Control(control), BM_CLICK, 0, 0);
+}
+
+std::string Palette::Text(HWND control) const {
+  auto n = static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  n = static_cast<int>(SendMessageW(control, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(w.data())));
+  w.resize(static_cast<std::size_t>(n));
+  return os::WideToCp932(w);
+}
+
+bool Palette::Checked(std::string_view radio) const {
+  return SendMessageW(Control(radio), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::string Palette::ComboItem(std::string_view combo, int index) const {
+  HWND h = Control(combo);
+  auto n = static_cast<int>(SendMessageW(h, CB_GETLBTEXTLEN, index, 0));
+  if (n < 0) return {};
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(h, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<std::size_t>(n));
+  return os::WideToCp932(w);
+}
+
+int Palette::ComboCount(std::string_view combo) const {
+  return static_cast<int>(SendMessageW(Control(combo), CB_GETCOUNT, 0, 0));
+}
+
+RECT Palette::ClientRectOf(HWND h) const {
+  RECT r{};
+  GetClientRect(h, &r);
+  return r;
+}
+
+POINT Palette::PositionOf(HWND h) const {
+  RECT r;
+  GetWindowRect(h, &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(GetParent(h), &p);
+  return p;
+}
+
+bool Palette::Close(int ms) {
+  if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+  return WaitExit(ms);
+}
+
+}  // namespace k318test

@@ -1,0 +1,92 @@
+// Runs k318z.exe as a user would: copied into a fresh folder of its own, found by its window,
+// and driven by real messages to its real controls. Texts are CP932 as in the program.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace k318test {
+
+// The palette's caption, as CP932 bytes.
+extern const std::string kCaption;
+
+// Polls cond until it holds or ms have passed.
+bool WaitFor(const std::function<bool()>& cond, int ms = 5000);
+
+// A fresh folder, removed with everything in it afterwards.
+class TempFolder {
+ public:
+  explicit TempFolder(std::wstring_view suffix = L"");
+  ~TempFolder();
+  const std::wstring& Path() const { return path_; }
+  std::wstring File(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
+  void Write(std::wstring_view name, std::string_view bytes) const;
+  std::optional<std::string> Read(std::wstring_view name) const;
+  bool Exists(std::wstring_view name) const;
+  void Remove(std::wstring_view name) const;
+  // The last-write time of a file, 0 when there is none.
+  ULONGLONG WriteTime(std::wstring_view name) const;
+
+ private:
+  std::wstring path_;
+};
+
+// Lines joined with CR LF after each, as the program writes its files.
+std::string Lines(std::initializer_list<std::string_view> lines);
+
+// The parameter file for the given texts and modes.
+std::string ParameterFile(std::initializer_list<std::string_view> texts, int radiusMode,
+                          int angleMode);
+
+class Palette {
+ public:
+  // Copies the program into folder (under exeName) and starts it there.
+  explicit Palette(const TempFolder& folder, std::wstring_view exeName = L"k318z.exe");
+  ~Palette();
+  Palette(const Palette&) = delete;
+  Palette& operator=(const Palette&) = delete;
+
+  // Waits until the palette window is shown; false when it never was.
+  bool WaitShown(int ms = 10000);
+  // Waits until the process has ended; false when it still runs.
+  bool WaitExit(int ms = 10000);
+  bool Running() const;
+  HWND Window() const { return window_; }
+  DWORD ProcessId() const { return pi_.dwProcessId; }
+  HANDLE Process() const { return pi_.hProcess; }
+
+  // The palette's control of that name ("ComboBox1"), or its settings dialog's.
+  HWND Control(std::string_view name) const;
+  HWND DialogControl(std::string_view name) const;
+  HWND Dialog() const;
+  // The edit field inside a combo box.
+  HWND ComboEdit(std::string_view name) const;
+
+  // Types text into a combo box's edit field, one character message after another.
+  void Type(std::string_view combo, std::string_view cp932) const;
+  // A key pressed and released in a control (a combo box gets it in its edit field).
+  void Key(std::string_view control, UINT vk) const;
+  // Clicks a button or radio button.
+  void Click(std::string_view control) const;
+  std::string Text(HWND control) const;
+  std::string Text(std::string_view control) const { return Text(Control(control)); }
+  bool Checked(std::string_view radio) const;
+  std::string ComboItem(std::string_view combo, int index) const;
+  int ComboCount(std::string_view combo) const;
+  RECT ClientRectOf(HWND h) const;
+  // A control's position within its parent's client area.
+  POINT PositionOf(HWND h) const;
+
+  // Asks the palette to close, as its close box does, and waits for the end.
+  bool Close(int ms = 10000);
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  HWND window_ = nullptr;
+};
+
+}  // namespace k318test
