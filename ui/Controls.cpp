@@ -226,13 +226,16 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
   a.Height = args.Height + kDropRows * 13 + 2;  // a drop-down's window height is its list's
   CreateChild(parent, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_GROUP, 0, a,
               L"");
-  // Make the closed box exactly as high as the layout says, whatever the font.
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  int shown = r.bottom - r.top;
-  if (shown != args.Height) {
-    auto item = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + args.Height - shown);
+  // Make the closed box exactly as high as the layout says, whatever the font. Systems differ in
+  // what the field height they report means, so correct by measuring.
+  auto field = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int i = 0; i < 4; ++i) {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    int shown = r.bottom - r.top;
+    if (shown == args.Height) break;
+    field += args.Height - shown;
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
   SendMessageW(hwnd_, CB_SETMINVISIBLE, kDropRows, 0);
   COMBOBOXINFO info{};
@@ -280,7 +283,7 @@ void ComboBox::Complete() {
                    reinterpret_cast<LPARAM>(typed.c_str())));  // prefix, case ignored
   if (i < 0 || i >= static_cast<int>(items_.size())) return;
   SetText(items_[static_cast<std::size_t>(i)]);
-  SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
+  SendMessageW(edit_, EM_SETSEL, typed.size(), wide_.size());
 }
 
 std::string ComboBox::Text() const { return CachedText(hwnd_, text_, wide_); }

@@ -215,10 +215,9 @@ HWND Palette::Dialog() const {
 HWND Palette::DialogControl(std::string_view name) const { return FindControl(Dialog(), name); }
 
 HWND Palette::ComboEdit(std::string_view name) const {
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
+  // GetComboBoxInfo does not reach into another process under Wine.
   HWND combo = Control(name);
-  return combo && GetComboBoxInfo(combo, &info) ? info.hwndItem : nullptr;
+  return combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : nullptr;
 }
 
 void Palette::Type(std::string_view combo, std::string_view cp932) const {

@@ -1,0 +1,288 @@
+// The palette driven as a user drives it: characters typed into the combo boxes, arrow keys,
+// clicks on radio buttons; every check reads the parameter file the drawing command reads.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "os/Clock.h"
+#include "tests/wine/Harness.h"
+
+using namespace k318test;
+
+namespace {
+
+const std::string kU = "(無指定)";
+
+// The texts and modes of a parameter file, split at CR LF.
+std::vector<std::string> LinesOf(const std::optional<std::string>& file) {
+  std::vector<std::string> out;
+  if (!file) return out;
+  std::size_t pos = 0;
+  while (pos < file->size()) {
+    std::size_t end = file->find("\r\n", pos);
+    if (end == std::string::npos) end = file->size();
+    out.push_back(file->substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return out;
+}
+
+// Line n (1-based) of the parameter file.
+std::string Line(const TempFolder& dir, int n) {
+  auto lines = LinesOf(dir.Read(L"k318.dat"));
+  return n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "<none>";
+}
+
+// A settings file with the given preset lists (kind 1 to 8) and screen type.
+std::string Settings(int screen, std::vector<std::vector<std::string>> kinds) {
+  kinds.resize(8);
+  std::string out = Lines({"196", "104", "193", "115", std::to_string(screen)});
+  for (const auto& k : kinds) {
+    out += std::to_string(k.size()) + "\r\n";
+    for (const auto& e : k) out += e + "\r\n";
+  }
+  return out;
+}
+
+class PaletteTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& settings, const std::string& params) {
+    if (!settings.empty()) dir.Write(L"k318z.dat", settings);
+    if (!params.empty()) dir.Write(L"k318.dat", params);
+    p = std::make_unique<Palette>(dir);
+    ASSERT_TRUE(p->WaitShown());
+  }
+  TempFolder dir;
+  std::unique_ptr<Palette> p;
+};
+
+}  // namespace
+
+TEST_F(PaletteTest, TypingWritesEveryKeystrokeAndCompletesFromTheList) {
+  Start(Settings(0, {{"150図寸mm", "30"}}), ParameterFile({"", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+  p->Type("ComboBox1", "3");  // completes to "30"
+  EXPECT_EQ(Line(dir, 2), "30");
+  p->Type("ComboBox1", "5");  // replaces the completed part: no entry begins with "35"
+  EXPECT_EQ(Line(dir, 2), "35");
+  EXPECT_EQ(p->Text("ComboBox1"), "35");
+
+  // Starting from nothing with an entry beginning with "1": the first key already writes it.
+  SendMessageW(p->ComboEdit("ComboBox1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  p->Type("ComboBox1", "1");
+  EXPECT_EQ(Line(dir, 2), "150図寸mm");
+  auto sel = static_cast<DWORD>(SendMessageW(p->ComboEdit("ComboBox1"), EM_GETSEL, 0, 0));
+  EXPECT_EQ(LOWORD(sel), 1);  // the completed rest is selected
+  EXPECT_EQ(HIWORD(sel), SendMessageW(p->ComboEdit("ComboBox1"), WM_GETTEXTLENGTH, 0, 0));
+  // Backspace removes the completed part and does not complete again.
+  p->Type("ComboBox1", "\b");
+  EXPECT_EQ(Line(dir, 2), "1");
+}
+
+TEST_F(PaletteTest, TypingWithoutAMatchingEntryWritesEachPrefix) {
+  Start(Settings(0, {{"250"}}), ParameterFile({"", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+  p->Type("ComboBox1", "1");
+  EXPECT_EQ(Line(dir, 2), "1");
+  p->Type("ComboBox1", "2");
+  EXPECT_EQ(Line(dir, 2), "12");
+  EXPECT_EQ(Line(dir, 10), "0");  // X radius leaves both modes alone
+  EXPECT_EQ(Line(dir, 11), "0");
+}
+
+TEST_F(PaletteTest, DeletingEverythingWritesAnEmptyTextNotThePlaceholder) {
+  Start("", ParameterFile({"7", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+  p->Key("ComboBox1", VK_END);
+  p->Type("ComboBox1", "\b");
+  EXPECT_EQ(Line(dir, 2), "");
+}
+
+TEST_F(PaletteTest, ArrowKeysThroughTheEndAngleListWriteEachEntryAndSwitchToThePair) {
+  Start(Settings(0, {{}, {}, {}, {}, {"90", "180", "270"}}),
+        ParameterFile({kU, kU, kU, "30", "45", "120", kU, kU}, 0, 1));
+  ASSERT_TRUE(p->Checked("RadioButton4"));
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    p->Key("ComboBox5", VK_DOWN);
+    seen.push_back(Line(dir, 6));
+    EXPECT_EQ(Line(dir, 11), "0");
+    EXPECT_EQ(Line(dir, 5), "30");
+  }
+  // Each key passed one entry of the list, whichever entry the box started from.
+  int first = -1;
+  for (int i = 0; i < p->ComboCount("ComboBox5"); ++i) {
+    if (p->ComboItem("ComboBox5", i) == seen[0]) first = i;
+  }
+  ASSERT_GE(first, 0);
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(seen[i], p->ComboItem("ComboBox5", first + i));
+  EXPECT_TRUE(p->Checked("RadioButton3"));
+  EXPECT_FALSE(p->Checked("RadioButton4"));
+  EXPECT_EQ(Line(dir, 7), "120");  // the arc angle keeps its text
+}
+
+TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
+  Start("", ParameterFile({"100", "0.5", "80", "10", "90", "180", "2", "0"}, 0, 0));
+  for (auto c : {"ComboBox3", "ComboBox4", "ComboBox7"}) p->Key(c, VK_END);  // caret after the text
+  p->Type("ComboBox3", "5");
+  EXPECT_EQ(Line(dir, 10), "1");
+  EXPECT_TRUE(p->Checked("RadioButton2"));
+  EXPECT_FALSE(p->Checked("RadioButton1"));
+  EXPECT_EQ(Line(dir, 3), "0.5");  // flatness keeps its text
+  EXPECT_EQ(Line(dir, 4), "805");
+
+  // Start angles differ between the pairs: the arc-angle pair brings its own.
+  p->Type("ComboBox4", "1");
+  EXPECT_EQ(Line(dir, 5), "101");
+  p->Type("ComboBox7", "9");
+  EXPECT_EQ(Line(dir, 11), "1");
+  EXPECT_EQ(Line(dir, 5), "10");
+  EXPECT_EQ(Line(dir, 7), "1809");
+  EXPECT_EQ(Line(dir, 6), "90");
+  EXPECT_TRUE(p->Checked("RadioButton4"));
+  EXPECT_FALSE(p->Checked("RadioButton3"));
+}
+
+TEST_F(PaletteTest, RadioButtonsSwitchTheStartAngleAndACheckedOneWritesNothing) {
+  Start("", ParameterFile({"100", kU, kU, "10", kU, kU, kU, kU}, 0, 0));
+  p->Key("ComboBox4", VK_END);
+  p->Type("ComboBox4", "5");  // ComboBox4 "105", ComboBox6 still "10"
+  p->Click("RadioButton4");
+  EXPECT_EQ(Line(dir, 5), "10");
+  EXPECT_EQ(Line(dir, 11), "1");
+  EXPECT_FALSE(p->Checked("RadioButton3"));
+  p->Click("RadioButton3");
+  EXPECT_EQ(Line(dir, 5), "105");
+  EXPECT_EQ(Line(dir, 11), "0");
+
+  dir.Remove(L"k318.dat");
+  p->Click("RadioButton3");
+  p->Click("RadioButton1");
+  EXPECT_FALSE(dir.Exists(L"k318.dat"));
+  p->Click("RadioButton2");
+  EXPECT_EQ(Line(dir, 10), "1");
+  EXPECT_FALSE(p->Checked("RadioButton1"));
+}
+
+TEST_F(PaletteTest, AfterStartTheFileHoldsWhatIsShown) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string expected;
+  };
+  const std::string shown = ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 1);
+  const Case cases[] = {
+      {"missing", "", ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
+      {"wrong header", "[Dorun] k318：楕円(弧)の作図\r\n1\r\n", ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
+      {"modes 2 and 5", ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 2, 5), shown},
+      {"header only", "\t[Dorun]k318：楕円(弧)の作図 \r\n", ParameterFile({"", "", "", "", "", "", "", ""}, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder d;
+    if (!c.file.empty()) d.Write(L"k318.dat", c.file);
+    Palette pal(d);
+    ASSERT_TRUE(pal.WaitShown());
+    EXPECT_EQ(d.Read(L"k318.dat"), c.expected);
+    auto lines = LinesOf(c.expected);
+    EXPECT_EQ(pal.Text("ComboBox1"), lines[1]);
+    EXPECT_EQ(pal.Text("ComboBox6"), lines[4]);
+    EXPECT_EQ(pal.Checked("RadioButton2"), lines[9] == "1");
+    EXPECT_EQ(pal.Checked("RadioButton4"), lines[10] == "1");
+  }
+}
+
+TEST_F(PaletteTest, ArrangementsOnTheRealWindow) {
+  struct Case {
+    int screen;
+    SIZE client;
+    bool row;
+  };
+  const Case cases[] = {{0, {1038, 43}, true}, {1, {201, 258}, false}, {5, {201, 258}, false},
+                        {-1, {201, 258}, false}};
+  const int widths[] = {129, 201, 185, 185, 169, 169};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    TempFolder d;
+    d.Write(L"k318z.dat", Settings(c.screen, {{"a", "b"}}));
+    Palette pal(d);
+    ASSERT_TRUE(pal.WaitShown());
+    RECT r = pal.ClientRectOf(pal.Window());
+    EXPECT_EQ(r.right, c.client.cx);
+    EXPECT_EQ(r.bottom, c.client.cy);
+    int x = 0, y = 0;
+    for (int i = 0; i < 6; ++i) {
+      HWND panel = pal.Control("Panel" + std::to_string(i + 1));
+      POINT at = pal.PositionOf(panel);
+      EXPECT_EQ(at.x, x) << "Panel" << i + 1;
+      EXPECT_EQ(at.y, y) << "Panel" << i + 1;
+      RECT pr = pal.ClientRectOf(panel);
+      EXPECT_EQ(pr.right, widths[i]);
+      EXPECT_EQ(pr.bottom, 43);
+      (c.row ? x : y) += c.row ? widths[i] : 43;
+    }
+    // Lists: the placeholder, then the presets; ComboBox4 and ComboBox6 share kind 4.
+    EXPECT_EQ(pal.ComboCount("ComboBox1"), 3);
+    EXPECT_EQ(pal.ComboItem("ComboBox1", 0), kU);
+    EXPECT_EQ(pal.ComboItem("ComboBox1", 2), "b");
+    EXPECT_EQ(pal.ComboCount("ComboBox6"), 1);
+  }
+}
+
+TEST_F(PaletteTest, ControlsStandWhereTheLayoutSays) {
+  Start(Settings(1, {}), "");
+  struct Where {
+    const char* name;
+    int left, top, width, height;
+  };
+  const Where where[] = {
+      {"ComboBox1", 2, 16, 119, 21},   {"RadioButton1", 0, 0, 73, 17}, {"ComboBox2", 74, 0, 119, 21},
+      {"RadioButton2", 0, 24, 65, 17}, {"ComboBox3", 74, 20, 119, 21}, {"ComboBox8", 88, 0, 73, 21},
+      {"ComboBox9", 42, 20, 119, 21},  {"Button1", 0, 4, 73, 33},      {"Button2", 80, 4, 81, 33},
+  };
+  for (const Where& w : where) {
+    SCOPED_TRACE(w.name);
+    HWND h = p->Control(w.name);
+    ASSERT_NE(h, nullptr);
+    POINT at = p->PositionOf(h);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(at.x, w.left);
+    EXPECT_EQ(at.y, w.top);
+    EXPECT_EQ(r.right - r.left, w.width);
+    EXPECT_EQ(r.bottom - r.top, w.height);
+  }
+  EXPECT_EQ(p->Text("Button1"), "設定(&S)");
+  EXPECT_EQ(p->Text("Label6"), "多重 分割数：");
+}
+
+TEST_F(PaletteTest, NewerFeedbackIsTakenOverWithinASecondOlderNever) {
+  Start("", ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
+  auto feedback = [&](double stamp, std::string_view x) {
+    char num[32];
+    snprintf(num, sizeof num, "%.10f", stamp);
+    dir.Write(L"k318.ini", Lines({num, x, "0.7", "", "15", "95", "200", "5"}));
+  };
+  // Older than the start, and zero: read, ignored.
+  feedback(os::Now() - 1.0, "1");
+  Sleep(1500);
+  EXPECT_EQ(p->Text("ComboBox1"), "100");
+  dir.Write(L"k318.ini", Lines({"", "2", "0.7", "", "15", "95", "200", "5"}));
+  Sleep(1500);
+  EXPECT_EQ(p->Text("ComboBox1"), "100");
+
+  feedback(os::Now() + 1.0 / 86400, "222");
+  ASSERT_TRUE(WaitFor([&] { return Line(dir, 2) == "222"; }, 3000));
+  EXPECT_EQ(p->Text("ComboBox1"), "222");
+  EXPECT_EQ(p->Text("ComboBox4"), "15");
+  EXPECT_EQ(p->Text("ComboBox6"), "15");
+  EXPECT_EQ(p->Text("ComboBox3"), "");  // an empty line empties its box
+  EXPECT_EQ(p->Text("ComboBox8"), "3");
+  EXPECT_EQ(LinesOf(dir.Read(L"k318.dat")),
+            LinesOf(ParameterFile({"222", "0.7", "", "15", "95", "200", "3", "5"}, 0, 0)));
+  EXPECT_TRUE(p->Checked("RadioButton1"));
+  EXPECT_TRUE(p->Checked("RadioButton3"));
+
+  // The same file is not taken over again after an edit.
+  p->Key("ComboBox1", VK_END);
+  p->Type("ComboBox1", "7");
+  Sleep(1500);
+  EXPECT_EQ(Line(dir, 2), "2227");
+}
