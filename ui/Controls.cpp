@@ -330,8 +330,34 @@ std::string ComboBox::Item(int index) const {
 
 // ---- RadioButton -----------------------------------------------------------------------------
 
+namespace {
+// Arrow keys move to the next radio button of the same parent and check it, as in a dialog's
+// group; Tab reaches only the checked one, so this is the keyboard's way to the others.
+LRESULT CALLBACK RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<RadioButton*>(data);
+  if (msg == WM_GETDLGCODE) return DefSubclassProc(h, msg, wp, lp) | DLGC_WANTARROWS;
+  if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) {
+    std::vector<RadioButton*> group;
+    for (Control* c : self->Parent()->Children()) {
+      if (auto* r = dynamic_cast<RadioButton*>(c)) group.push_back(r);
+    }
+    std::size_t i = 0;
+    while (i < group.size() && group[i] != self) ++i;
+    if (group.size() > 1 && i < group.size()) {
+      bool back = wp == VK_UP || wp == VK_LEFT;
+      RadioButton* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
+      next->SetFocus();
+      next->SetChecked(true);
+    }
+    return 0;
+  }
+  return DefSubclassProc(h, msg, wp, lp);
+}
+}  // namespace
+
 void RadioButton::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"BUTTON", BS_RADIOBUTTON | WS_GROUP, 0, args, W(args.Caption));
+  SetWindowSubclass(hwnd_, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void RadioButton::Command(WORD code) {

@@ -286,3 +286,46 @@ TEST_F(PaletteTest, NewerFeedbackIsTakenOverWithinASecondOlderNever) {
   Sleep(1500);
   EXPECT_EQ(Line(dir, 2), "2227");
 }
+
+namespace {
+// The window that has the keyboard focus in the palette's thread.
+HWND FocusOf(const Palette& p) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(p.Window(), nullptr), &info);
+  return info.hwndFocus;
+}
+}  // namespace
+
+TEST_F(PaletteTest, TabWalksTheControlsInOrderArrowsSwitchRadiosAndAltXCloses) {
+  Start("", "");
+  // As in any dialog, Tab reaches only the checked radio button of a group.
+  const char* order[] = {"ComboBox1", "RadioButton1", "ComboBox2", "ComboBox3", "RadioButton3",
+                         "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7", "ComboBox8",
+                         "ComboBox9", "Button1", "Button2", "ComboBox1", "RadioButton1"};
+  auto owner = [&](HWND focus) {
+    // A combo box has the focus in its edit field.
+    HWND parent = GetParent(focus);
+    wchar_t cls[32] = {};
+    GetClassNameW(parent, cls, 32);
+    return lstrcmpiW(cls, L"ComboBox") == 0 ? parent : focus;
+  };
+  SetForegroundWindow(p->Window());
+  ASSERT_TRUE(WaitFor([&] { return owner(FocusOf(*p)) == p->Control(order[0]); }, 3000));
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    SCOPED_TRACE(order[i]);
+    HWND from = FocusOf(*p);
+    PostMessageW(from, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(from, WM_KEYUP, VK_TAB, 0xC0000001);
+    EXPECT_TRUE(WaitFor([&] { return owner(FocusOf(*p)) == p->Control(order[i]); }, 3000));
+  }
+  // The arrow keys reach the other radio button of the panel and check it.
+  PostMessageW(FocusOf(*p), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(*p) == p->Control("RadioButton2"); }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return Line(dir, 10) == "1"; }, 3000));
+  EXPECT_FALSE(p->Checked("RadioButton1"));
+
+  PostMessageW(FocusOf(*p), WM_SYSCHAR, L'x', 1 << 29);
+  EXPECT_TRUE(p->WaitExit(5000));
+  EXPECT_TRUE(dir.Exists(L"k318z.dat"));
+}
