@@ -32,3 +32,12 @@ if(WINE_TEST_SOURCES)
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+
+# --- Core tests under Wine: the native unit tests, built for Windows against File_win.cpp. ---
+file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
+add_executable(k318_core_tests_win ${CORE_TEST_SOURCES})
+# The drawing command's library is defined later (cmake/drawcmd.cmake), hence the expression.
+target_link_libraries(k318_core_tests_win k318core $<TARGET_NAME_IF_EXISTS:k318drawlib>
+  GTest::gtest_main)
+gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "K318_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")

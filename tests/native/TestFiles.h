@@ -1,0 +1,232 @@
+// Test helpers around real files: a throwaway folder and raw byte access that bypasses the file
+// layer under test. The only platform-specific test code lives here.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "os/Text.h"
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace testfiles {
+
+#ifdef _WIN32
+inline std::wstring W(const std::string& utf8) { return os::Utf8ToWide(utf8); }
+#endif
+
+inline bool PathExists(const std::string& path) {
+#ifdef _WIN32
+  return GetFileAttributesW(W(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+#endif
+}
+
+inline bool MakeFolder(const std::string& path) {
+#ifdef _WIN32
+  return CreateDirectoryW(W(path).c_str(), nullptr) != 0;
+#else
+  return ::mkdir(path.c_str(), 0755) == 0;
+#endif
+}
+
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+#ifdef _WIN32
+  std::FILE* f = _wfopen(W(path).c_str(), L"wb");
+#else
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+#endif
+  ASSERT_NE(f, nullptr) << path;
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// The file's bytes; nullopt when it cannot be opened (missing, or a folder).
+inline std::optional<std::string> ReadBytes(const std::string& path) {
+  if (!PathExists(path)) return std::nullopt;
+#ifdef _WIN32
+  if (GetFileAttributesW(W(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  std::FILE* f = _wfopen(W(path).c_str(), L"rb");
+#else
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+  if (!f) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+// Sets the last-write time to a whole number of seconds after 1 January 1970 (UTC).
+inline void SetWriteTime(const std::string& path, std::int64_t unixSeconds) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(W(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  std::uint64_t ticks = static_cast<std::uint64_t>(unixSeconds + 11644473600LL) * 10000000ULL;
+  FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  BOOL ok = SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+  ASSERT_TRUE(ok);
+#else
+  timespec times[2] = {{static_cast<time_t>(unixSeconds), 0},
+                       {static_cast<time_t>(unixSeconds), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+#endif
+}
+
+// Another process's handle on a file, for share-mode checks. Only Windows enforces share modes;
+// elsewhere the hold does nothing and Enforced() is false.
+class HeldFile {
+ public:
+  // shareRead: whether the holder lets others read meanwhile.
+  HeldFile(const std::string& path, bool forWriting, bool shareRead) {
+#ifdef _WIN32
+    handle_ = CreateFileW(W(path).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                          shareRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    (void)path, (void)forWriting, (void)shareRead;
+#endif
+  }
+  ~HeldFile() { Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool Held() const {
+#ifdef _WIN32
+    return handle_ != INVALID_HANDLE_VALUE;
+#else
+    return false;
+#endif
+  }
+  void Release() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+#endif
+  }
+  static constexpr bool Enforced() {
+#ifdef _WIN32
+    return true;
+#else
+    return false;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#endif
+};
+
+// Whether another opener may open path for the given access while someone else holds it.
+inline bool CanOpen(const std::string& path, bool forWriting) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(W(path).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+#else
+  int fd = ::open(path.c_str(), forWriting ? O_WRONLY : O_RDONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+#endif
+}
+
+// A fresh folder for one test, removed with everything in it afterwards. Its name holds a
+// character that CP932 cannot spell, so the wide-path handling is exercised on Windows.
+class TempFolder {
+ public:
+  TempFolder() {
+#ifdef _WIN32
+    wchar_t base[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, base);
+    std::string root = n ? os::WideToUtf8(std::wstring_view(base, n)) : std::string(".\\");
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::string candidate = root + "k318-\xC3\xA9-" + std::to_string(GetCurrentProcessId()) +
+                              "-" + std::to_string(++serial);
+      if (MakeFolder(candidate)) path_ = candidate + "\\";
+    }
+#else
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/k318-\xC3\xA9-XXXXXX";
+    if (::mkdtemp(templ.data())) path_ = templ + "/";
+#endif
+    if (path_.empty()) ADD_FAILURE() << "cannot create a temporary folder";
+  }
+  ~TempFolder() {
+    if (!path_.empty()) RemoveTree(path_.substr(0, path_.size() - 1));
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder with its trailing separator.
+  const std::string& Path() const { return path_; }
+  std::string File(std::string_view name) const { return path_ + std::string(name); }
+
+ private:
+  static void RemoveTree(const std::string& path) {
+#ifdef _WIN32
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(W(path + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::string child = path + "\\" + os::WideToUtf8(name);
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(child);
+        } else {
+          SetFileAttributesW(W(child).c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW(W(child).c_str());
+        }
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(W(path).c_str());
+#else
+    if (DIR* dir = ::opendir(path.c_str())) {
+      while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string child = path + "/" + name;
+        struct stat st;
+        if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+          RemoveTree(child);
+        } else {
+          ::unlink(child.c_str());
+        }
+      }
+      ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+#endif
+  }
+
+  std::string path_;
+};
+
+}  // namespace testfiles
