@@ -26,8 +26,8 @@ if(WINE_TEST_SOURCES)
   add_executable(k318_wine_tests ${WINE_TEST_SOURCES} tests/wine/Harness.cpp)
   target_link_libraries(k318_wine_tests k318core GTest::gtest_main)
   target_compile_definitions(k318_wine_tests PRIVATE
-    K318Z_EXE="$<TARGET_FILE:k318z>")
-  add_dependencies(k318_wine_tests k318z)
+    K318Z_EXE="$<TARGET_FILE:k318z>" K318DRAW_EXE="$<TARGET_FILE:k318draw>")
+  add_dependencies(k318_wine_tests k318z k318draw)
   # Palettes see each other's windows: GUI tests run one at a time.
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

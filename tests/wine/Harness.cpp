@@ -13,9 +13,15 @@ const std::string kCaption = "[Dorun] k318：楕円(弧)の作図";
 
 namespace {
 
-std::wstring ExePath() {
-  // The build knows the program by its Linux path; Wine sees the Linux root as drive Z.
-  std::wstring p = os::Utf8ToWide(K318Z_EXE);
+std::wstring ExePath() { return BuildPath(K318Z_EXE); }
+
+std::wstring ClassOf(HWND h);
+
+}  // namespace
+
+std::wstring BuildPath(const char* linuxPath) {
+  // The build knows its programs by their Linux paths; Wine sees the Linux root as drive Z.
+  std::wstring p = os::Utf8ToWide(linuxPath);
   if (!p.empty() && p[0] == L'/') {
     for (auto& c : p) {
       if (c == L'/') c = L'\\';
@@ -24,6 +30,8 @@ std::wstring ExePath() {
   }
   return p;
 }
+
+namespace {
 
 std::wstring ClassOf(HWND h) {
   wchar_t cls[64] = {};

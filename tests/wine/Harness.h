@@ -11,6 +11,9 @@
 
 namespace k318test {
 
+// A program of the build (K318Z_EXE, K318DRAW_EXE) as a path Wine can open.
+std::wstring BuildPath(const char* linuxPath);
+
 // The palette's caption, as CP932 bytes.
 extern const std::string kCaption;
 
