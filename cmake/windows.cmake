@@ -41,3 +41,7 @@ target_link_libraries(k318_core_tests_win k318core $<TARGET_NAME_IF_EXISTS:k318d
   GTest::gtest_main)
 gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "K318_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+
+# --- The release zip, unpacked and started as a user would. ---
+add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
