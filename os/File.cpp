@@ -2,6 +2,7 @@
 #include "os/File.h"
 
 #include <array>
+#include <cstring>
 
 namespace os {
 
@@ -30,6 +31,15 @@ bool LineReader::ReadLine(std::string& line) {
   if (failed_ || handle_ == -1 || FaultInjected(Op::Read)) {
     failed_ = true;
     return false;
+  }
+  // The common case, a whole line in the buffer, takes one memchr and one copy.
+  if (const void* hit = std::memchr(buffer_.data() + pos_, '\n', buffer_.size() - pos_)) {
+    const char* begin = buffer_.data() + pos_;
+    const char* lf = static_cast<const char*>(hit);
+    pos_ += static_cast<std::size_t>(lf - begin) + 1;
+    if (lf > begin && lf[-1] == '\r') --lf;
+    line.assign(begin, lf);
+    return true;
   }
   for (;;) {
     std::size_t lf = buffer_.find('\n', pos_);
