@@ -176,8 +176,8 @@ int Run(const std::vector<std::string>& args) {
     return kBadInput;
   }
   Unit2z::ParameterSet params;
-  Unit2z::ReadParameters(datPath, params);
-  if (!os::FileExists(datPath)) {
+  // The file is the palette's: a reader beside it never deletes it.
+  if (!Unit2z::ReadParameters(datPath, params, false)) {
     Say("k318draw: could not read " + Shown(datPath) + "\n");
     return kBadInput;
   }

@@ -54,9 +54,9 @@ bool WriteInt(os::LineWriter& out, std::int32_t v) {
 
 }  // namespace
 
-void ReadParameters(const os::Path& path, ParameterSet& params) {
+bool ReadParameters(const os::Path& path, ParameterSet& params, bool removeOnFailure) {
   params.SetDefaults();
-  if (!os::FileExists(path)) return;
+  if (!os::FileExists(path)) return true;
   os::LineReader in;
   bool headerOk = false;
   bool ok = in.Open(path);
@@ -65,10 +65,11 @@ void ReadParameters(const os::Path& path, ParameterSet& params) {
   ok = ok && ReadBody(in, read, headerOk);
   ok = in.Close() && ok;
   if (!ok) {
-    os::RemoveFile(path);
-    return;
+    if (removeOnFailure) os::RemoveFile(path);
+    return false;
   }
   if (headerOk) params = read;
+  return true;
 }
 
 bool WriteParameters(const os::Path& path, const ParameterSet& params) {

@@ -26,8 +26,9 @@ struct ParameterSet {
 };
 
 // Fills params from the file, or leaves the defaults: when there is no file or its header
-// differs, and after any failure (the file is then deleted, as it cannot be trusted).
-void ReadParameters(const os::Path& path, ParameterSet& params);
+// differs, and after any failure (the palette then deletes the file, as it cannot be trusted;
+// another reader of the palette's file passes removeOnFailure false). False after a failure.
+bool ReadParameters(const os::Path& path, ParameterSet& params, bool removeOnFailure = true);
 
 // Replaces the whole file atomically. False when the file may not hold params now: the caller
 // owes a retry.

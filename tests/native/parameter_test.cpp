@@ -157,6 +157,14 @@ TEST_F(ParameterTest, ReadFailureAfterAValidHeaderGivesDefaultsAndDeletesTheFile
   Unit2z::ReadParameters(path, got);
   ExpectParams(got, Defaults());
   EXPECT_EQ(ReadBytes(path), bytes);
+
+  // Another reader beside the palette (the drawing command) learns of the failure and leaves
+  // the palette's file alone.
+  os::FailNext(os::Op::Read, 3);
+  EXPECT_FALSE(Unit2z::ReadParameters(path, got, false));
+  ExpectParams(got, Defaults());
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(Unit2z::ReadParameters(path, got, false));
 }
 
 TEST_F(ParameterTest, WritesElevenCrLfLinesOfTheDefaults) {
