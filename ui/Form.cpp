@@ -190,9 +190,16 @@ LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         if (auto* b = dynamic_cast<Button*>(c)) b->Click();
       }
       return 0;
-    case DM_GETDEFID:
+    case DM_GETDEFID: {
+      // A focused push button takes Enter for itself, as in dialogs.
+      HWND f = GetFocus();
+      Control* focused = f && IsChild(hwnd_, f) ? FromId(GetDlgCtrlID(f)) : nullptr;
+      if (focused && focused->Handle() == f && dynamic_cast<Button*>(focused)) {
+        return MAKELONG(focused->Id(), DC_HASDEFID);
+      }
       if (DefaultButton) return MAKELONG(DefaultButton->Id(), DC_HASDEFID);
       return 0;
+    }
     case WM_TIMER:
       for (Timer* t : timers_) {
         if (t->Id() == wp) t->Fire();
@@ -218,6 +225,8 @@ LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       if (modal_) {
         modal_ = false;  // the modal loop hides the form
+        // A close sent from another thread arrives inside GetMessage, which would go on waiting.
+        PostMessageW(hwnd_, WM_NULL, 0, 0);
         return 0;
       }
       if (closing_) return 0;
@@ -263,6 +272,22 @@ void BuildControls(Form& form, std::span<Control* const> controls,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
+}
+
+void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
+  std::vector<Control*> controls;
+  std::vector<const char*> parents;
+  std::vector<CreateArgs> args;
+  std::vector<int> tabs;
+  for (const auto& r : rows) {
+    r.control->Name = r.name;
+    if (r.handler) r.control->BindEvent(r.handler);
+    controls.push_back(r.control);
+    parents.push_back(r.parent.c_str());
+    args.push_back(CreateArgs{r.left, r.top, r.width, r.height, r.caption, r.tag, r.tabOrder >= 0});
+    tabs.push_back(r.tabOrder);
+  }
+  BuildControls(form, controls, parents, args, tabs);
 }
 
 int RunMessageLoop() {

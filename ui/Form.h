@@ -125,4 +125,19 @@ void BuildLayout(F& form, std::span<const ControlRow<F>> rows) {
   BuildControls(form, controls, parents, args, tabs);
 }
 
+// A layout row that points at its control directly, for controls held in arrays or built from
+// tables at run time; the same columns as ControlRow.
+struct ControlRowPtr {
+  Control* control;
+  std::string name;
+  std::string parent;
+  int left, top, width, height;
+  std::string caption;
+  int tabOrder;  // -1: not a tab stop
+  int tag;
+  std::function<void()> handler;
+};
+
+void BuildLayout(Form& form, std::span<const ControlRowPtr> rows);
+
 }  // namespace ui

@@ -1,0 +1,633 @@
+// The settings dialog driven as a user drives it: the palette's settings button, typing into the
+// edit fields, clicks on buttons, radio buttons and list items, Enter, Esc, Alt+digit and the
+// close box. Each check reads the dialog's controls, the palette's combo lists or the files.
+#include <windows.h>
+// windows.h first: commctrl.h depends on it.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "os/Text.h"
+#include "tests/wine/Harness.h"
+
+using namespace k318test;
+
+namespace {
+
+const std::string kU = "(無指定)";
+
+struct Positions {
+  int paletteLeft = 196, paletteTop = 104, dialogLeft = 193, dialogTop = 115;
+};
+
+// A settings file with the given preset lists (kind 1 to 8) and screen type.
+std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Positions at = {}) {
+  kinds.resize(8);
+  std::string out =
+      Lines({std::to_string(at.paletteLeft), std::to_string(at.paletteTop),
+             std::to_string(at.dialogLeft), std::to_string(at.dialogTop), std::to_string(screen)});
+  for (const auto& k : kinds) {
+    out += std::to_string(k.size()) + "\r\n";
+    for (const auto& e : k) out += e + "\r\n";
+  }
+  return out;
+}
+
+std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
+
+std::string ItemOf(HWND list, int index) {
+  auto n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, index, 0));
+  if (n < 0) return "<none>";
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<std::size_t>(n));
+  return os::WideToCp932(w);
+}
+
+class Editor : public ::testing::Test {
+ protected:
+  void Start(const std::string& settings, const std::string& params = DefaultParameters()) {
+    if (!settings.empty()) dir.Write(L"k318z.dat", settings);
+    if (!params.empty()) dir.Write(L"k318.dat", params);
+    p = std::make_unique<Palette>(dir);
+    ASSERT_TRUE(p->WaitShown());
+  }
+
+  // The settings button, posted: the dialog's modal loop runs inside its click.
+  void Open() {
+    ASSERT_FALSE(IsWindowVisible(p->Dialog()));
+    PostMessageW(p->Control("Button1"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(p->Dialog()) != FALSE; }));
+    Sync();
+  }
+  // Waits until the dialog is hidden and the palette has finished the settings button.
+  void WaitClosed() {
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p->Dialog()); }));
+    Sync();
+  }
+  void Ok() {
+    Click("Button1");
+    WaitClosed();
+  }
+  void Cancel() {
+    Click("Button2");
+    WaitClosed();
+  }
+  void Sync() const {
+    DWORD_PTR r;
+    SendMessageTimeoutW(p->Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+  }
+
+  HWND D(std::string_view name) const { return p->DialogControl(name); }
+  HWND Focus() const {
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    GetGUIThreadInfo(GetWindowThreadProcessId(p->Window(), nullptr), &gi);
+    return gi.hwndFocus;
+  }
+  // A key as the user presses it: posted to the focused control, where the dialog manager sees it.
+  void PostKey(UINT msg, WPARAM key) const {
+    HWND f = Focus();
+    PostMessageW(f ? f : p->Dialog(), msg, key, msg == WM_SYSCHAR ? 0x20000001 : 1);
+  }
+  // Alt+digit selects the tab of that kind (0: the general tab).
+  void Tab(int kind) {
+    PostKey(WM_SYSCHAR, '0' + kind);
+    ASSERT_TRUE(WaitFor([&] {
+      return IsWindowVisible(D("TabSheet" + std::to_string(kind + 1))) != FALSE;
+    })) << kind;
+  }
+  void Click(std::string_view control) const { SendMessageW(D(control), BM_CLICK, 0, 0); }
+  void ClickAt(HWND h, int x, int y) const {
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  // A mouse click on a list item.
+  void ClickItem(std::string_view list, int index) const {
+    HWND h = D(list);
+    SendMessageW(h, LB_SETTOPINDEX, index, 0);
+    RECT r{};
+    SendMessageW(h, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
+    ClickAt(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // Replaces the text of an edit field by typing: select all, delete, then the characters.
+  void Type(std::string_view edit, std::string_view cp932) const {
+    HWND h = D(edit);
+    SendMessageW(h, EM_SETSEL, 0, -1);
+    SendMessageW(h, WM_CHAR, VK_BACK, 1);
+    for (wchar_t c : os::Cp932ToWide(cp932)) SendMessageW(h, WM_CHAR, c, 1);
+  }
+  std::string Text(std::string_view control) const { return p->Text(D(control)); }
+  // The radio button of a radio group with that caption.
+  HWND Radio(std::string_view group, std::string_view caption) const {
+    for (HWND c = GetWindow(D(group), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (p->Text(c) == caption) return c;
+    }
+    return nullptr;
+  }
+  bool Checked(std::string_view group, std::string_view caption) const {
+    return SendMessageW(Radio(group, caption), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  void ClickRadio(std::string_view group, std::string_view caption) const {
+    SendMessageW(Radio(group, caption), BM_CLICK, 0, 0);
+  }
+  int Count(std::string_view list) const {
+    return static_cast<int>(SendMessageW(D(list), LB_GETCOUNT, 0, 0));
+  }
+  int Selected(std::string_view list) const {
+    return static_cast<int>(SendMessageW(D(list), LB_GETCURSEL, 0, 0));
+  }
+  std::string Item(std::string_view list, int index) const { return ItemOf(D(list), index); }
+  std::vector<std::string> Items(std::string_view list) const {
+    std::vector<std::string> out;
+    for (int i = 0, n = Count(list); i < n; ++i) out.push_back(Item(list, i));
+    return out;
+  }
+  std::vector<std::string> ComboItems(std::string_view combo) const {
+    std::vector<std::string> out;
+    for (int i = 0, n = p->ComboCount(combo); i < n; ++i) out.push_back(p->ComboItem(combo, i));
+    return out;
+  }
+  SIZE PaletteClient() const {
+    RECT r = p->ClientRectOf(p->Window());
+    return {r.right, r.bottom};
+  }
+  bool PaletteClientIs(int w, int h) const {
+    SIZE s = PaletteClient();
+    return s.cx == w && s.cy == h;
+  }
+
+  TempFolder dir;
+  std::unique_ptr<Palette> p;
+};
+
+const std::vector<std::string> kUnits = {"実寸mm", "図寸mm", "実寸ｍ", "図寸ｍ"};
+
+}  // namespace
+
+TEST_F(Editor, FormLayoutHelpTextPrefillAndKeyboardOrder) {
+  Start(Settings(0, {{}, {}, {"1", "2実寸ｍ"}}),
+        ParameterFile({"50図寸mm", "0.5", kU, "10", "20", "30", "4", "abc"}, 0, 0));
+  Open();
+  HWND d = p->Dialog();
+  EXPECT_EQ(p->Text(d), kCaption);
+  EXPECT_EQ(GetWindow(d, GW_OWNER), p->Window());
+  EXPECT_EQ(
+      GetWindowLongW(d, GWL_STYLE) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+      WS_SYSMENU | WS_MINIMIZEBOX);
+  RECT r;
+  GetWindowRect(d, &r);
+  EXPECT_EQ(r.left, 193);
+  EXPECT_EQ(r.top, 115);
+  r = p->ClientRectOf(d);
+  EXPECT_EQ(r.right, 338);
+  EXPECT_EQ(r.bottom, 283);
+  EXPECT_EQ(SendMessageW(D("PageControl1"), TCM_GETITEMCOUNT, 0, 0), 9);
+  EXPECT_TRUE(IsWindowVisible(D("TabSheet1"))) << "the first showing opens on the first tab";
+
+  // The help text, line by line with its full-width spaces; read-only.
+  EXPECT_EQ(
+      Text("Memo1"),
+      "※各値入力では数式表現は使えません。\r\n　\r\nX半径・Y半径・偏平率の値\r\n"
+      "　0より大きい正の値で入力して下さい。\r\n　\r\n始角・終角・円弧角・傾き\r\n"
+      "　値は［°］入力です。\r\n　度分秒で入力する場合は\r\n"
+      "　CAD本体の基本機能と同様、\r\n　例：10°20’30”の場合\r\n　　　10@@20@30\r\n"
+      "　又は\r\n　　　10**20*30\r\n　のような形式で入力して下さい。\r\n　\r\n円弧角\r\n"
+      "　算出される終角は\r\n　正の値の場合には反時計回り方向、\r\n"
+      "　負の値の場合には時計回り方向、\r\n　になります。\r\n"
+      "　360°以上の場合、円として作図します。\r\n　\r\n多重指定の分割数\r\n"
+      "　2以上の整数値で入力して下さい。\r\n　\r\n※分割数で大きな値を入れてしまった場合\r\n"
+      "　処理時間がかなり掛かってしまって、\r\n　フリーズした？と思われる可能性があります。\r\n"
+      "　それを回避するため、作図処理中に\r\n　[ESC]キーを押す事により中断出来るように\r\n"
+      "　してあります。");
+  EXPECT_TRUE(GetWindowLongW(D("Memo1"), GWL_STYLE) & ES_READONLY);
+  EXPECT_EQ(Text("Button1"), "ＯＫ(&Y)");
+  EXPECT_EQ(Text("Button2"), "キャンセル(&N)");
+
+  // Each kind's controls where the layout puts them, found by their names.
+  struct KindNames {
+    const char *add, *replace, *remove;
+    int editLeft, editWidth;
+  };
+  const KindNames kinds[9] = {{},
+                              {"Button6", "Button7", "Button5", 56, 121},
+                              {"Button31", "Button32", "Button30", 64, 113},
+                              {"Button11", "Button12", "Button10", 56, 121},
+                              {"Button16", "Button17", "Button15", 56, 121},
+                              {"Button21", "Button22", "Button20", 56, 121},
+                              {"Button26", "Button27", "Button25", 64, 113},
+                              {"Button36", "Button37", "Button35", 64, 113},
+                              {"Button41", "Button42", "Button40", 56, 121}};
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    std::string n = std::to_string(k);
+    HWND list = D("ListBox" + n), edit = D("Edit" + n);
+    ASSERT_TRUE(list && edit);
+    EXPECT_EQ(p->PositionOf(list).x, 0);
+    EXPECT_EQ(p->PositionOf(list).y, 16);
+    EXPECT_EQ(p->PositionOf(edit).x, kinds[k].editLeft);
+    EXPECT_EQ(p->PositionOf(edit).y, 8);
+    GetWindowRect(edit, &r);
+    EXPECT_EQ(r.right - r.left, kinds[k].editWidth);
+    EXPECT_EQ(Text(kinds[k].add), "追加登録");
+    EXPECT_EQ(Text(kinds[k].replace), "編集登録");
+    EXPECT_EQ(Text(kinds[k].remove), "削除");
+    EXPECT_EQ(p->PositionOf(D(kinds[k].add)).y, 184);
+  }
+
+  // The palette's values prefill the fields; length kinds split off their unit.
+  EXPECT_EQ(Text("Edit1"), "50");
+  EXPECT_TRUE(Checked("RadioGroup2", "図寸mm"));
+  EXPECT_EQ(Text("Edit3"), kU);
+  EXPECT_TRUE(Checked("RadioGroup3", "実寸mm"));
+  EXPECT_EQ(Text("Edit2"), "0.5");
+  EXPECT_EQ(Text("Edit8"), "abc");
+  EXPECT_TRUE(Checked("RadioGroup1", "横型"));
+  EXPECT_FALSE(Checked("RadioGroup1", "縦型"));
+  // A click on a list item fills the fields, unit included.
+  Tab(3);
+  ClickItem("ListBox3", 1);
+  EXPECT_EQ(Text("Edit3"), "2");
+  EXPECT_TRUE(Checked("RadioGroup3", "実寸ｍ"));
+  EXPECT_FALSE(Checked("RadioGroup3", "実寸mm"));
+
+  // Tab walks the kind tab in its order, then the bottom strip, and comes back.
+  ClickItem("ListBox3", 0);
+  ASSERT_EQ(Focus(), D("ListBox3"));
+  const std::vector<HWND> order = {
+      D("Button8"),  D("Button9"),  D("Button10"), D("Edit3"),   Radio("RadioGroup3", "実寸mm"),
+      D("Button11"), D("Button12"), D("Button1"),  D("Button2"), D("ListBox3")};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    HWND before = Focus();
+    PostKey(WM_KEYDOWN, VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return Focus() != before; }, 2000)) << i;
+    EXPECT_EQ(Focus(), order[i]) << i;
+  }
+  Cancel();
+}
+
+// What each kind's register buttons take in and what they store; nullopt: rejected.
+struct EntryCase {
+  int kind;
+  const char* typed;
+  int unit;  // length kinds only
+  std::optional<std::string> stored;
+};
+
+const EntryCase kEntryCases[] = {
+    {1, "100", 1, "100図寸mm"},
+    {1, "100", 2, "100ｍ"},
+    {1, "100", 0, "100"},
+    {1, "7", 3, "7図寸ｍ"},
+    {1, " 100 ", 1, " 100 図寸mm"},
+    {1, "100mm", 1, "100mm図寸mm"},
+    {1, "0", 0, "0"},
+    {1, "-5", 0, "-5"},
+    {1, "abc", 1, std::nullopt},
+    {1, "１００", 0, std::nullopt},
+    {1, "", 0, std::nullopt},
+    {3, "25", 3, "25図寸ｍ"},
+    {3, "1 2", 0, "1 2"},
+    {3, "　", 1, std::nullopt},
+    {2, "0.5", 0, "0.5"},
+    {2, " 0. 5 ", 0, "0.5"},
+    {2, ".5", 0, ".5"},
+    {2, "1e-10", 0, "1e-10"},
+    {2, "1e10", 0, "1e10"},
+    {2, "10000000000", 0, "10000000000"},
+    {2, "0", 0, std::nullopt},
+    {2, "-0.5", 0, std::nullopt},
+    {2, "1e11", 0, std::nullopt},
+    {2, "10000000001", 0, std::nullopt},
+    {2, "9e-11", 0, std::nullopt},
+    {2, "1,5", 0, std::nullopt},
+    {2, "1/2", 0, std::nullopt},
+    {2, "0.5mm", 0, std::nullopt},
+    {2, "０．５", 0, std::nullopt},
+    {4, "1 0", 0, "10"},
+    {4, "10@@20@30", 0, "10@@20@30"},
+    {4, "10**20*30", 0, "10**20*30"},
+    {4, "１０", 0, std::nullopt},
+    {5, " -4　5 ", 0, "-45"},
+    {5, "x", 0, std::nullopt},
+    {6, "360", 0, "360"},
+    {6, "", 0, std::nullopt},
+    {7, "2", 0, "2"},
+    {7, "10000", 0, "10000"},
+    {7, "1 0", 0, "10"},
+    {7, "1", 0, std::nullopt},
+    {7, "0", 0, std::nullopt},
+    {7, "10001", 0, std::nullopt},
+    {7, "02", 0, std::nullopt},
+    {7, "+5", 0, std::nullopt},
+    {7, "5.0", 0, std::nullopt},
+    {7, "$10", 0, std::nullopt},
+    {7, "-3", 0, std::nullopt},
+    {7, "１０", 0, std::nullopt},
+    {8, "abc1", 0, "abc1"},
+    {8, "abc", 0, std::nullopt},
+};
+
+TEST_F(Editor, EachKindAcceptsByItsRuleOnAddAndReplace) {
+  // One entry per kind to replace.
+  Start(Settings(0, {{"1"}, {"1"}, {"1"}, {"1"}, {"1"}, {"1"}, {"2"}, {"1"}}));
+  Open();
+  const char* add[] = {"",         "Button6",  "Button31", "Button11", "Button16",
+                       "Button21", "Button26", "Button36", "Button41"};
+  const char* replace[] = {"",         "Button7",  "Button32", "Button12", "Button17",
+                           "Button22", "Button27", "Button37", "Button42"};
+  std::vector<std::vector<std::string>> expected(9);
+  for (int k = 1; k <= 8; ++k) expected[static_cast<std::size_t>(k)] = {k == 7 ? "2" : "1"};
+  for (const EntryCase& c : kEntryCases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " '" + c.typed + "'");
+    const std::string n = std::to_string(c.kind);
+    const std::string list = "ListBox" + n, edit = "Edit" + n;
+    auto& items = expected[static_cast<std::size_t>(c.kind)];
+    Tab(c.kind);
+    ClickItem(list, 0);
+    if (c.kind == 1 || c.kind == 3)
+      ClickRadio(c.kind == 1 ? "RadioGroup2" : "RadioGroup3", kUnits[c.unit]);
+    Type(edit, c.typed);
+    ASSERT_EQ(Text(edit), c.typed);
+
+    Click(replace[c.kind]);
+    if (c.stored) items[0] = *c.stored;
+    EXPECT_EQ(Items(list), items) << "replace";
+    EXPECT_EQ(Selected(list), 0);
+    EXPECT_EQ(Focus(), c.stored ? D(replace[c.kind]) : D(edit));
+
+    Click(add[c.kind]);
+    if (c.stored) items.push_back(*c.stored);
+    EXPECT_EQ(Items(list), items) << "add";
+    EXPECT_EQ(Selected(list), 0);
+    EXPECT_EQ(Focus(), c.stored ? D(add[c.kind]) : D(edit));
+    EXPECT_EQ(Text(edit), c.typed);
+  }
+  // The same text added twice stands twice.
+  Tab(8);
+  Type("Edit8", "abc1");
+  Click("Button41");
+  expected[8].push_back("abc1");
+  EXPECT_EQ(Items("ListBox8"), expected[8]);
+
+  // OK hands the lists to the store, which the palette's lists then show.
+  Ok();
+  auto withPlaceholder = [](std::vector<std::string> v) {
+    v.insert(v.begin(), kU);
+    return v;
+  };
+  EXPECT_EQ(ComboItems("ComboBox2"), withPlaceholder(expected[2]));
+  EXPECT_EQ(ComboItems("ComboBox8"), withPlaceholder(expected[7]));
+  ASSERT_TRUE(p->Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {expected.begin() + 1, expected.end()}));
+}
+
+TEST_F(Editor, AddStopsAt32766AndReplaceNeedsASelection) {
+  std::vector<std::string> big(32765, "5");
+  Start(Settings(0, {{}, {}, {}, {"10", "20"}, {}, {}, {}, big}));
+  Open();
+  Tab(8);
+  ASSERT_EQ(Count("ListBox8"), 32765);
+  Type("Edit8", "7");
+  Click("Button41");
+  EXPECT_EQ(Count("ListBox8"), 32766);
+  EXPECT_EQ(Item("ListBox8", 32765), "7");
+  Type("Edit8", "8");
+  Click("Button41");
+  EXPECT_EQ(Count("ListBox8"), 32766);
+  EXPECT_EQ(Item("ListBox8", 32765), "7");
+  // Full: not even the test runs, so the focus stays on the button.
+  Type("Edit8", "abc");
+  Click("Button41");
+  EXPECT_EQ(Count("ListBox8"), 32766);
+  EXPECT_EQ(Focus(), D("Button41"));
+  // Replace still works on a full list.
+  ClickItem("ListBox8", 32765);
+  Type("Edit8", "9");
+  Click("Button42");
+  EXPECT_EQ(Count("ListBox8"), 32766);
+  EXPECT_EQ(Item("ListBox8", 32765), "9");
+
+  // Items but no selection, and an empty list: replace does nothing, even for a bad text.
+  Tab(4);
+  ASSERT_EQ(Selected("ListBox4"), -1);
+  for (const char* typed : {"abc", "30"}) {
+    Type("Edit4", typed);
+    Click("Button17");
+    EXPECT_EQ(Items("ListBox4"), (std::vector<std::string>{"10", "20"}));
+    EXPECT_EQ(Focus(), D("Button17"));
+  }
+  Tab(5);
+  Type("Edit5", "abc");
+  Click("Button22");
+  EXPECT_EQ(Count("ListBox5"), 0);
+  EXPECT_EQ(Focus(), D("Button22"));
+
+  Ok();
+  EXPECT_EQ(p->ComboCount("ComboBox9"), 32767);
+  EXPECT_EQ(p->ComboItem("ComboBox9", 32766), "9");
+}
+
+TEST_F(Editor, MoveAndDeleteKeepTheEditFieldAndTheMovedEntrySelected) {
+  Start(Settings(0, {{}, {"0.5"}, {}, {}, {}, {"1", "2", "3"}}));
+  Open();
+  Tab(6);
+  ClickItem("ListBox6", 1);
+  EXPECT_EQ(Text("Edit6"), "2");
+  Type("Edit6", "zz9");
+  struct Step {
+    const char* button;
+    std::vector<std::string> items;
+    int selected;
+  };
+  const Step steps[] = {
+      {"Button23", {"2", "1", "3"}, 0},  // ▲
+      {"Button23", {"2", "1", "3"}, 0},  // ▲ on the first: nothing
+      {"Button24", {"1", "2", "3"}, 1},  // ▼
+      {"Button24", {"1", "3", "2"}, 2},  // ▼
+      {"Button24", {"1", "3", "2"}, 2},  // ▼ on the last: nothing
+      {"Button25", {"1", "3"}, -1},      // 削除 leaves nothing selected
+      {"Button25", {"1", "3"}, -1},      // so a second 削除 does nothing
+      {"Button23", {"1", "3"}, -1},      // nor ▲ and ▼
+      {"Button24", {"1", "3"}, -1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.button);
+    Click(s.button);
+    EXPECT_EQ(Items("ListBox6"), s.items);
+    EXPECT_EQ(Selected("ListBox6"), s.selected);
+    EXPECT_EQ(Text("Edit6"), "zz9");
+  }
+  // A single entry moves nowhere.
+  Tab(2);
+  ClickItem("ListBox2", 0);
+  Click("Button28");
+  Click("Button29");
+  EXPECT_EQ(Items("ListBox2"), (std::vector<std::string>{"0.5"}));
+  EXPECT_EQ(Selected("ListBox2"), 0);
+
+  Ok();
+  EXPECT_EQ(ComboItems("ComboBox7"), (std::vector<std::string>{kU, "1", "3"}));
+}
+
+TEST_F(Editor, OkRearrangesThePaletteAndRefillsItsListsKeepingTheShownTexts) {
+  Start(Settings(0, {{"100"}}), ParameterFile({"77", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+  ASSERT_TRUE(PaletteClientIs(1038, 43));
+  ULONGLONG written = dir.WriteTime(L"k318.dat");
+  Open();
+  ClickRadio("RadioGroup1", "縦型");
+  Tab(1);
+  Type("Edit1", "200");
+  ClickRadio("RadioGroup2", "図寸mm");
+  Click("Button6");
+  Ok();
+  EXPECT_TRUE(WaitFor([&] { return PaletteClientIs(201, 258); }))
+      << PaletteClient().cx << "x" << PaletteClient().cy;
+  EXPECT_EQ(ComboItems("ComboBox1"), (std::vector<std::string>{kU, "100", "200図寸mm"}));
+  EXPECT_EQ(p->Text("ComboBox1"), "77");
+  EXPECT_EQ(dir.WriteTime(L"k318.dat"), written);
+
+  Open();
+  EXPECT_TRUE(IsWindowVisible(D("TabSheet2"))) << "reopens on the tab it closed on";
+  EXPECT_TRUE(Checked("RadioGroup1", "縦型"));
+  ClickRadio("RadioGroup1", "横型");
+  Ok();
+  EXPECT_TRUE(WaitFor([&] { return PaletteClientIs(1038, 43); }));
+  ASSERT_TRUE(p->Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {{"100", "200図寸mm"}}));
+}
+
+TEST_F(Editor, CancelEscAndTheCloseBoxChangeNothing) {
+  const std::string settings = Settings(0, {{"100", "50図寸mm"}});
+  Start(settings);
+  enum How { kCancelButton, kEsc, kCloseBox, kEnterOnCancel };
+  for (How how : {kCancelButton, kEsc, kCloseBox, kEnterOnCancel}) {
+    SCOPED_TRACE(how);
+    Open();
+    ClickRadio("RadioGroup1", "縦型");
+    Tab(1);
+    ClickItem("ListBox1", 0);
+    Click("Button5");
+    Type("Edit1", "300");
+    Click("Button6");
+    ASSERT_EQ(Items("ListBox1"), (std::vector<std::string>{"50図寸mm", "300"}));
+    if (how == kCancelButton) {
+      Click("Button2");
+    } else if (how == kEsc) {
+      PostKey(WM_KEYDOWN, VK_ESCAPE);
+    } else if (how == kCloseBox) {
+      PostMessageW(p->Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      // Tab from "追加登録" to the Cancel button: Enter then presses the focused button.
+      for (int i = 0; i < 3; ++i) {
+        HWND before = Focus();
+        PostKey(WM_KEYDOWN, VK_TAB);
+        ASSERT_TRUE(WaitFor([&] { return Focus() != before; }, 2000));
+      }
+      ASSERT_EQ(Focus(), D("Button2"));
+      PostKey(WM_KEYDOWN, VK_RETURN);
+    }
+    WaitClosed();
+    EXPECT_TRUE(PaletteClientIs(1038, 43));
+    EXPECT_EQ(ComboItems("ComboBox1"), (std::vector<std::string>{kU, "100", "50図寸mm"}));
+    // The next showing starts again from the store.
+    Open();
+    EXPECT_EQ(Items("ListBox1"), (std::vector<std::string>{"100", "50図寸mm"}));
+    EXPECT_TRUE(Checked("RadioGroup1", "横型"));
+    Cancel();
+  }
+  ASSERT_TRUE(p->Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), settings);
+}
+
+TEST_F(Editor, EnterInAnEditFieldIsOkAndRegistersNothing) {
+  Start(Settings(0, {{"100"}}));
+  Open();
+  ClickRadio("RadioGroup1", "縦型");
+  Tab(1);
+  ClickAt(D("Edit1"), 5, 5);
+  ASSERT_EQ(Focus(), D("Edit1"));
+  Type("Edit1", "300");
+  PostKey(WM_KEYDOWN, VK_RETURN);
+  WaitClosed();
+  EXPECT_TRUE(WaitFor([&] { return PaletteClientIs(201, 258); }));
+  EXPECT_EQ(ComboItems("ComboBox1"), (std::vector<std::string>{kU, "100"}));
+}
+
+TEST_F(Editor, ScreenTypeOutOfRangeShowsItsNearestChoiceAndOkStoresTheChoice) {
+  struct Case {
+    int stored;
+    bool horizontal, vertical;
+    int afterOk;
+  };
+  for (const Case& c : {Case{5, false, true, 1}, Case{-3, false, false, -1}}) {
+    SCOPED_TRACE(c.stored);
+    dir.Write(L"k318z.dat", Settings(c.stored, {}));
+    Palette palette(dir);
+    ASSERT_TRUE(palette.WaitShown());
+    PostMessageW(palette.Control("Button1"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(palette.Dialog()) != FALSE; }));
+    auto checked = [&](std::string_view caption) {
+      for (HWND r = GetWindow(palette.DialogControl("RadioGroup1"), GW_CHILD); r;
+           r = GetWindow(r, GW_HWNDNEXT)) {
+        if (palette.Text(r) == caption) return SendMessageW(r, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      }
+      return false;
+    };
+    EXPECT_EQ(checked("横型"), c.horizontal);
+    EXPECT_EQ(checked("縦型"), c.vertical);
+    SendMessageW(palette.DialogControl("Button1"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(palette.Dialog()); }));
+    ASSERT_TRUE(palette.Close());
+    EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(c.afterOk, {}));
+  }
+}
+
+TEST_F(Editor, EditsSurviveARestartWithTheirOrderAndPositionsByteForByte) {
+  Positions at{300, 200, 250, 150};
+  Start(Settings(1, {{" 5 "}, {}, {"1"}, {}, {"10", "20", "30"}, {}, {"4"}}, at));
+  Open();
+  RECT r;
+  GetWindowRect(p->Dialog(), &r);
+  EXPECT_EQ(r.left, 250);
+  EXPECT_EQ(r.top, 150);
+  EXPECT_TRUE(IsWindowVisible(D("TabSheet1")));
+  Tab(3);
+  Type("Edit3", "12");
+  ClickRadio("RadioGroup3", "実寸ｍ");
+  Click("Button11");
+  Tab(5);
+  ClickItem("ListBox5", 1);
+  Click("Button20");  // 削除 "20"
+  ClickItem("ListBox5", 1);
+  Click("Button18");  // ▲ "30"
+  Tab(7);
+  Type("Edit7", "1 6");
+  Click("Button36");
+  SetWindowPos(p->Dialog(), nullptr, 260, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Ok();
+  const std::string expected = Settings(
+      1, {{" 5 "}, {}, {"1", "12ｍ"}, {}, {"30", "10"}, {}, {"4", "16"}}, {300, 200, 260, 170});
+  ASSERT_TRUE(p->Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), expected);
+
+  p = std::make_unique<Palette>(dir);
+  ASSERT_TRUE(p->WaitShown());
+  GetWindowRect(p->Window(), &r);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 200);
+  Open();
+  GetWindowRect(p->Dialog(), &r);
+  EXPECT_EQ(r.left, 260);
+  EXPECT_EQ(r.top, 170);
+  EXPECT_TRUE(IsWindowVisible(D("TabSheet1"))) << "a new run opens on the first tab";
+  EXPECT_EQ(Items("ListBox3"), (std::vector<std::string>{"1", "12ｍ"}));
+  EXPECT_EQ(Items("ListBox5"), (std::vector<std::string>{"30", "10"}));
+  EXPECT_EQ(Items("ListBox7"), (std::vector<std::string>{"4", "16"}));
+  EXPECT_EQ(Items("ListBox1"), (std::vector<std::string>{" 5 "}));
+  Ok();
+  ASSERT_TRUE(p->Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), expected);
+}
