@@ -45,3 +45,11 @@ gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEO
 # --- The release zip, unpacked and started as a user would. ---
 add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+
+# Wall time of the settings dialog with full preset lists, driven from outside like the GUI tests.
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp)
+  add_executable(k318_editor_bench bench/editor_bench.cpp tests/wine/Harness.cpp)
+  target_link_libraries(k318_editor_bench k318core)
+  target_compile_definitions(k318_editor_bench PRIVATE K318Z_EXE="$<TARGET_FILE:k318z>")
+  add_dependencies(k318_editor_bench k318z)
+endif()
