@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "os/Clock.h"
 #include "os/Text.h"
 #include "tests/wine/Harness.h"
 
@@ -630,4 +631,16 @@ TEST_F(Editor, EditsSurviveARestartWithTheirOrderAndPositionsByteForByte) {
   Ok();
   ASSERT_TRUE(p->Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), expected);
+}
+
+TEST_F(Editor, FeedbackWrittenWhileTheDialogIsOpenComesAtTheFirstTickAfterIt) {
+  Start("");
+  Open();
+  char stamp[32];
+  snprintf(stamp, sizeof stamp, "%.10f", os::Now() + 0.5 / 86400);
+  dir.Write(L"k318.ini", Lines({stamp, "321", "0.5", "", "1", "2", "3", "4"}));
+  Sleep(2500);  // the timer is stopped while the dialog is open
+  EXPECT_EQ(p->Text("ComboBox1"), kU);
+  Cancel();
+  EXPECT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == "321"; }, 3000));
 }
