@@ -17,7 +17,7 @@ k318_start_xvfb
 k318_start_wine
 k318_keepalive build/win/wine_keepalive.exe
 
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 run_ctest() {
   local dir=$1 log
   log=$(mktemp)
@@ -29,8 +29,11 @@ run_ctest() {
     # No summary: count the run as one failure so it cannot pass silently.
     grep -q 'No tests were found' "$log" || failed=$((failed + 1))
   else
-    passed=$((passed + total - fails))
+    local skips
+    skips=$(grep -c '(Skipped)$' "$log" || true)
+    passed=$((passed + total - fails - skips))
     failed=$((failed + fails))
+    skipped=$((skipped + skips))
   fi
   rm -f "$log"
 }
@@ -38,5 +41,5 @@ run_ctest build/native "$jobs"
 run_ctest build/win 4
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh --short && passed=$((passed + 1)) || failed=$((failed + 1)); }
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
