@@ -128,7 +128,7 @@ bool LineWriter::Commit(int retryMs) {
       }
       bool transient = errno == EBUSY || errno == EACCES || errno == ETXTBSY;
       if (!transient || NowMs() >= deadline) break;
-      timespec pause{0, 20 * 1000000};
+      timespec pause{0, 1000000};  // readers hold a file for moments: try again soon
       nanosleep(&pause, nullptr);
     }
   }

@@ -128,7 +128,7 @@ bool LineWriter::Commit(int retryMs) {
       if (!Transient(GetLastError()) || GetTickCount() - start >= static_cast<DWORD>(retryMs)) {
         break;
       }
-      Sleep(20);
+      Sleep(1);  // readers hold a file for moments: try again soon
     }
   }
   DeleteFileW(temp.c_str());

@@ -12,9 +12,11 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >
 cmake --build build/win -j "$jobs" || exit 1
 
 source scripts/wine-env.sh
-trap k318_teardown EXIT
+source scripts/test-mounts.sh
+trap 'k318_teardown; k318_umount_test_fs' EXIT
 k318_start_xvfb
 k318_start_wine
+k318_mount_test_fs  # a full disk and a read-only folder, where this machine allows mounting
 k318_keepalive build/win/wine_keepalive.exe
 
 passed=0 failed=0 skipped=0

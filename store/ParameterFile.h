@@ -12,6 +12,9 @@ namespace Unit2z {
 inline constexpr std::string_view kParameterHeader = "[Dorun]k318：楕円(弧)の作図";
 inline constexpr std::string_view kUnspecified = "(無指定)";
 inline constexpr std::string_view kParameterFileName = "k318.dat";
+// The drawing command reads the file in a moment: a replace it refuses is tried again this long
+// before the write counts as failed (and the file is deleted), short enough not to stall typing.
+inline constexpr int kParameterReplaceRetryMs = 20;
 
 struct ParameterSet {
   std::string XRadius, Flatness, YRadius, StartAngle, EndAngle, ArcAngle, SplitCount, Tilt;

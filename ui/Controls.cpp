@@ -336,7 +336,7 @@ namespace {
 LRESULT CALLBACK RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<RadioButton*>(data);
   if (msg == WM_GETDLGCODE) return DefSubclassProc(h, msg, wp, lp) | DLGC_WANTARROWS;
-  if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) {
+  if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) try {
     std::vector<RadioButton*> group;
     for (Control* c : self->Parent()->Children()) {
       if (auto* r = dynamic_cast<RadioButton*>(c)) group.push_back(r);
@@ -350,6 +350,8 @@ LRESULT CALLBACK RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
       next->SetChecked(true);
     }
     return 0;
+  } catch (...) {
+    return 0;  // the click handler failed: the key is handled all the same
   }
   return DefSubclassProc(h, msg, wp, lp);
 }

@@ -84,7 +84,11 @@ Control* Form::FromId(int id) const {
 }
 
 void Form::Show() {
-  if (onShow) onShow();
+  try {
+    if (onShow) onShow();
+  } catch (...) {
+    // A show handler cut short (out of memory on a huge file) leaves the form usable.
+  }
   if (!IsWindow(hwnd_)) return;  // closed while showing: never flashes on screen
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
@@ -97,7 +101,11 @@ void Form::ShowModal() {
   HWND owner = GetWindow(hwnd_, GW_OWNER);
   if (owner) EnableWindow(owner, FALSE);
   modal_ = true;
-  if (onShow) onShow();
+  try {
+    if (onShow) onShow();
+  } catch (...) {
+    // A show handler cut short (out of memory on a huge file) leaves the form usable.
+  }
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
   FocusFirst();

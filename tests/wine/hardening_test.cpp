@@ -1,0 +1,842 @@
+// The real program under stress from outside: a reader and a writer racing it for its files,
+// files held open by others, a read-only folder, a full disk, a long soak, and a handler that
+// fails. The palette's timer is made to tick faster by sending or posting its WM_TIMER.
+#include <gtest/gtest.h>
+// clang-format off
+#include <windows.h>
+#include <psapi.h>  // needs windows.h first
+// clang-format on
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "os/Clock.h"
+#include "os/Text.h"
+#include "store/ParameterFile.h"
+#include "tests/wine/Harness.h"
+
+using namespace k318test;
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;  // Timer1, the first timer the program creates
+const std::string kDigits = "0123456789";
+
+// ---- Small tools -----------------------------------------------------------------------------
+
+// Polls cond at a millisecond pace until it holds or ms have passed.
+bool Until(const std::function<bool()>& cond, int ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (cond()) return true;
+    if (GetTickCount() - start >= static_cast<DWORD>(ms)) return cond();
+    Sleep(1);
+  }
+}
+
+// A tick now, run to its end (or cut short) before this returns; false when the palette did not
+// answer in time. The timer handler runs only while the timer is started, as for a real tick.
+bool Tick(const Palette& p, int ms = 10000) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(p.Window(), WM_TIMER, kTimerId, 0, SMTO_NORMAL, static_cast<UINT>(ms),
+                             &r) != 0;
+}
+
+// A tick queued behind whatever the palette is doing, for racing it.
+void PostTick(const Palette& p) { PostMessageW(p.Window(), WM_TIMER, kTimerId, 0); }
+
+// True when the palette's thread answers within ms.
+bool Responds(const Palette& p, int ms = 5000) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &r) !=
+         0;
+}
+
+// A thread of this process: the test process is not the palette, so a thread here races the
+// palette's file access as another program would.
+class Worker {
+ public:
+  explicit Worker(std::function<void()> body) : body_(std::move(body)) {
+    handle_ = CreateThread(nullptr, 0, &Worker::Run, this, 0, nullptr);
+  }
+  ~Worker() { Join(); }
+  void Join() {
+    if (!handle_) return;
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI Run(LPVOID self) {
+    static_cast<Worker*>(self)->body_();
+    return 0;
+  }
+  std::function<void()> body_;
+  HANDLE handle_ = nullptr;
+};
+
+struct Flag {
+  volatile LONG value = 0;
+  void Set() { InterlockedExchange(&value, 1); }
+  bool IsSet() { return InterlockedCompareExchange(&value, 0, 0) != 0; }
+};
+
+// A whole file read as a reader with the given sharing; nullopt with the error when it failed.
+std::optional<std::string> ReadShared(const std::wstring& path, DWORD share, DWORD* error) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+// Writes as a well-behaved drawing command: its own temporary file, then an atomic replace,
+// retried while the palette has the target open. Gives the number of refused replaces.
+int WriteAtomically(const std::wstring& path, const std::string& bytes) {
+  std::wstring temp = path + L".peer";
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+  int refused = 0;
+  while (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ++refused;
+    Sleep(0);
+  }
+  return refused;
+}
+
+// Writes in place, line by line with a pause between, holding the file open with read sharing
+// only (nobody else may write). Gives the number of refused opens.
+int WriteInPlace(const std::wstring& path, const std::string& bytes) {
+  int refused = 0;
+  HANDLE h;
+  while ((h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE) {
+    ++refused;
+    Sleep(0);
+  }
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos) + 1;
+    DWORD put = 0;
+    WriteFile(h, bytes.data() + pos, static_cast<DWORD>(end - pos), &put, nullptr);
+    pos = end;
+    SwitchToThread();
+  }
+  CloseHandle(h);
+  return refused;
+}
+
+// A feedback record whose seven texts are all the same.
+std::string Feedback(double stamp, const std::string& text) {
+  char num[32];
+  snprintf(num, sizeof num, "%.10f", stamp);
+  return Lines({num, text, text, text, text, text, text, text});
+}
+
+// The combo boxes that feedback fills, in the order it fills them.
+const char* const kFedCombos[] = {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4",
+                                  "ComboBox6", "ComboBox5", "ComboBox7", "ComboBox9"};
+
+std::vector<HWND> FedCombos(const Palette& p) {
+  std::vector<HWND> out;
+  for (const char* name : kFedCombos) out.push_back(p.Control(name));
+  return out;
+}
+
+std::vector<std::string> TextsOf(const Palette& p, const std::vector<HWND>& combos) {
+  std::vector<std::string> out;
+  for (HWND h : combos) out.push_back(p.Text(h));
+  return out;
+}
+
+struct WindowCount {
+  DWORD pid;
+  bool visibleOnly;
+  DWORD n;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM lp) {
+  ++reinterpret_cast<WindowCount*>(lp)->n;
+  return TRUE;
+}
+
+BOOL CALLBACK CountTop(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<WindowCount*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if (owner != c->pid) return TRUE;
+  if (c->visibleOnly) {
+    c->n += IsWindowVisible(h) ? 1 : 0;
+  } else {
+    ++c->n;
+    EnumChildWindows(h, CountChild, lp);
+  }
+  return TRUE;
+}
+
+// Visible top-level windows of a process: the palette alone, unless it shows a message.
+int VisibleWindows(DWORD pid) {
+  WindowCount c{pid, true, 0};
+  EnumWindows(CountTop, reinterpret_cast<LPARAM>(&c));
+  return static_cast<int>(c.n);
+}
+
+// All windows of a process, children included: its USER objects that can be seen from outside.
+DWORD WindowsOf(DWORD pid) {
+  WindowCount c{pid, false, 0};
+  EnumWindows(CountTop, reinterpret_cast<LPARAM>(&c));
+  return c.n;
+}
+
+// A Windows path for a Unix path given in the environment (Wine shows the Unix root as Z:);
+// empty when the variable is not set.
+std::wstring UnixDirFromEnv(const wchar_t* name) {
+  wchar_t buf[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(name, buf, MAX_PATH) || buf[0] != L'/') return {};
+  std::wstring p = L"Z:";
+  for (const wchar_t* c = buf; *c; ++c) p += *c == L'/' ? L'\\' : *c;
+  return p;
+}
+
+// Makes TempFolder create its folders under base (GetTempPath follows TMP) while alive.
+class TempBase {
+ public:
+  explicit TempBase(const std::wstring& base) {
+    wchar_t old[MAX_PATH] = {};
+    had_ = GetEnvironmentVariableW(L"TMP", old, MAX_PATH) != 0;
+    old_ = old;
+    SetEnvironmentVariableW(L"TMP", (base + L"\\").c_str());
+  }
+  ~TempBase() { SetEnvironmentVariableW(L"TMP", had_ ? old_.c_str() : nullptr); }
+
+ private:
+  bool had_;
+  std::wstring old_;
+};
+
+std::string Settings(int left, int top) {
+  return Lines({std::to_string(left), std::to_string(top), "193", "115", "0", "2", "100",
+                "250図寸mm", "1", "0.5", "0", "0", "0", "0", "0", "0"});
+}
+
+// Moves the palette so that a settings file written at close would differ from the one read.
+void MovePalette(const Palette& p, int left, int top) {
+  SetWindowPos(p.Window(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Responds(p);
+}
+
+bool NoTempFiles(const TempFolder& dir) {
+  return !dir.Exists(L"k318.dat.tmp") && !dir.Exists(L"k318z.dat.tmp");
+}
+
+void Report(const char* key, const std::string& value) {
+  ::testing::Test::RecordProperty(key, value);
+  printf("[ figures  ] %s: %s\n", key, value.c_str());
+}
+
+std::string Num(long long v) { return std::to_string(v); }
+
+}  // namespace
+
+// ---- A reader racing the palette's writes ----------------------------------------------------
+
+namespace {
+
+// Why bytes read from the parameter file are not a file the palette wrote while X radius and
+// tilt were typed in step (each a prefix of the digits, one key apart); empty when they are.
+std::string FlawOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) return "no CR LF at the end";
+    lines.push_back(bytes.substr(pos, end - pos));
+    if (lines.back().find_first_of("\r\n") != std::string::npos) return "stray CR or LF";
+    pos = end + 2;
+  }
+  if (lines.size() != 11) return std::to_string(lines.size()) + " lines";
+  if (lines[0] != Unit2z::kParameterHeader) return "header";
+  const char* fixed[] = {"0.5", "80", "10", "90", "180", "3"};
+  for (int i = 0; i < 6; ++i) {
+    if (lines[static_cast<std::size_t>(i) + 2] != fixed[i]) return "line " + std::to_string(i + 3);
+  }
+  if (lines[9] != "0" || lines[10] != "0") return "modes";
+  const std::string &x = lines[1], &tilt = lines[8];
+  if (kDigits.compare(0, x.size(), x) != 0 || kDigits.compare(0, tilt.size(), tilt) != 0) {
+    return "texts not typed";
+  }
+  long gap = static_cast<long>(x.size()) - static_cast<long>(tilt.size());
+  if (gap < -1 || gap > 1) return "X radius and tilt from different versions";
+  return {};
+}
+
+}  // namespace
+
+TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
+  TempFolder dir;
+  dir.Write(L"k318.dat", ParameterFile({"", "0.5", "80", "10", "90", "180", "3", ""}, 0, 0));
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  const std::wstring path = dir.File(L"k318.dat");
+
+  Flag stop;
+  long reads = 0, torn = 0, notFound = 0;
+  std::map<DWORD, long> refused;  // by error
+  std::map<std::string, int> flaws;
+  Worker reader([&] {
+    while (!stop.IsSet()) {
+      DWORD error = 0;
+      auto bytes = ReadShared(path, FILE_SHARE_READ, &error);
+      if (!bytes) {
+        if (error == ERROR_FILE_NOT_FOUND) {
+          ++notFound;
+        } else {
+          ++refused[error];
+        }
+        continue;
+      }
+      ++reads;
+      std::string flaw = FlawOf(*bytes);
+      if (!flaw.empty()) {
+        ++torn;
+        ++flaws[flaw];
+      }
+    }
+  });
+
+  // Both texts grow to eight digits and shrink again, X radius one key ahead of the tilt.
+  const int kSteps = 2004;
+  std::string x;
+  for (int i = 0; i < kSteps; ++i) {
+    bool grow = (i / 8) % 2 == 0;
+    std::string key = grow ? std::string(1, kDigits[x.size()]) : std::string("\b");
+    if (grow) {
+      x += key;
+    } else {
+      x.pop_back();
+    }
+    p.Type("ComboBox1", key);
+    p.Type("ComboBox9", key);
+  }
+  stop.Set();
+  reader.Join();
+
+  // A write refused while the reader held the file is owed and made at the next tick.
+  const std::string last = ParameterFile({x, "0.5", "80", "10", "90", "180", "3", x}, 0, 0);
+  Tick(p);
+  EXPECT_TRUE(Until([&] { return dir.Read(L"k318.dat") == last; }, 3000));
+  EXPECT_TRUE(p.Running());
+  EXPECT_TRUE(NoTempFiles(dir));
+
+  Report("reader.writes", Num(2 * kSteps));
+  Report("reader.reads", Num(reads));
+  Report("reader.torn", Num(torn));
+  for (const auto& [error, n] : refused) {
+    Report(("reader.open_refused.error_" + Num(error)).c_str(), Num(n));
+  }
+  Report("reader.open_not_found", Num(notFound));
+  for (const auto& [flaw, n] : flaws) ADD_FAILURE() << n << " reads: " << flaw;
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(reads, 100) << "the reader hardly ran: the race was not tried";
+  // A replace refused for a reader is tried again: the file is not deleted for a moment's read.
+  EXPECT_LE(notFound * 100, reads) << "the palette deleted the file the reader was reading";
+}
+
+// ---- A writer racing the palette's reads -----------------------------------------------------
+
+TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
+  struct Variant {
+    const char* name;
+    int (*write)(const std::wstring&, const std::string&);
+  };
+  const Variant variants[] = {{"replace", WriteAtomically}, {"in_place", WriteInPlace}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    TempFolder dir;
+    dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    const std::vector<HWND> combos = FedCombos(p);
+    const std::wstring ini = dir.File(L"k318.ini");
+
+    // Stamps later than anything the palette has synchronised to, rising with each record.
+    const double base = os::Now() + 1.0 / 24;
+    Flag stop;
+    int records = 0;
+    long refused = 0;
+    Worker writer([&] {
+      while (!stop.IsSet()) {
+        ++records;
+        refused += v.write(ini, Feedback(base + records * 1e-7, std::to_string(records)));
+      }
+    });
+
+    long samples = 0, unsettled = 0, mixed = 0;
+    std::map<std::string, int> seen;
+    std::string example;
+    auto sample = [&] {
+      // Two equal passes: no tick ran in between, so the texts are one moment's.
+      auto a = TextsOf(p, combos);
+      auto b = TextsOf(p, combos);
+      if (a != b) {
+        ++unsettled;
+        return;
+      }
+      ++samples;
+      ++seen[a[0]];
+      for (const auto& t : a) {
+        if (t != a[0]) {
+          ++mixed;
+          if (example.empty()) {
+            for (const auto& s : a) example += "[" + s + "]";
+          }
+          break;
+        }
+      }
+    };
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 4000) {
+      PostTick(p);
+      sample();
+    }
+    stop.Set();
+    writer.Join();
+
+    const std::string lastText = std::to_string(records);
+    auto showsLast = [&] {
+      for (const auto& t : TextsOf(p, combos)) {
+        if (t != lastText) return false;
+      }
+      return true;
+    };
+    for (int i = 0; i < 3; ++i) {
+      Tick(p);
+      Sleep(20);
+    }
+    EXPECT_TRUE(Until(showsLast, 3000)) << p.Text(combos[0]);
+    sample();
+    const std::string& l = lastText;
+    EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({l, l, l, l, l, l, "3", l}, 0, 0));
+    EXPECT_TRUE(p.Running());
+
+    const std::string prefix = std::string("feedback.") + v.name;
+    Report((prefix + ".records").c_str(), Num(records));
+    Report((prefix + ".writer_refused").c_str(), Num(refused));
+    Report((prefix + ".samples").c_str(), Num(samples));
+    Report((prefix + ".records_seen_taken_over").c_str(), Num(static_cast<long long>(seen.size())));
+    Report((prefix + ".mixed").c_str(), Num(mixed));
+    EXPECT_EQ(mixed, 0) << "first mixed sample: " << example;
+    EXPECT_GT(seen.size(), 10u) << "hardly any record was taken over during the race";
+  }
+}
+
+// ---- Files held by others, a read-only folder, a full disk -----------------------------------
+
+TEST(Hardening, LockedParameterFileIsWrittenAtTheFirstTickAfterItsRelease) {
+  TempFolder dir;
+  const std::string before = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
+  dir.Write(L"k318.dat", before);
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  ASSERT_EQ(dir.Read(L"k318.dat"), before);
+
+  HANDLE lock = CreateFileW(dir.File(L"k318.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  p.Key("ComboBox1", VK_END);
+  p.Type("ComboBox1", "5");
+  ASSERT_TRUE(Tick(p));  // retried while still held: still refused
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(VisibleWindows(p.ProcessId()), 1) << "a failed write shows nothing";
+  EXPECT_EQ(p.Text("ComboBox1"), "1005");
+  EXPECT_TRUE(NoTempFiles(dir));
+  CloseHandle(lock);
+  EXPECT_EQ(dir.Read(L"k318.dat"), before) << "held without sharing: neither replaced nor deleted";
+
+  Tick(p);
+  EXPECT_TRUE(Until(
+      [&] {
+        return dir.Read(L"k318.dat") ==
+               ParameterFile({"1005", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
+      },
+      3000));
+  EXPECT_TRUE(NoTempFiles(dir));
+}
+
+TEST(Hardening, SettingsFileHeldAtCloseStaysIntactOrIsWrittenOnceReleased) {
+  // Held for good: the old file stays as it was. Held briefly, as by a scanner: written after.
+  for (int releaseMs : {-1, 300}) {
+    SCOPED_TRACE(releaseMs);
+    TempFolder dir;
+    const std::string old = Settings(300, 210);
+    dir.Write(L"k318z.dat", old);
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    MovePalette(p, 320, 230);
+    HANDLE lock = CreateFileW(dir.File(L"k318z.dat").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    PostMessageW(p.Window(), WM_CLOSE, 0, 0);
+    if (releaseMs >= 0) {
+      Sleep(static_cast<DWORD>(releaseMs));
+      CloseHandle(lock);
+    }
+    ASSERT_TRUE(p.WaitExit(10000));
+    DWORD code = 1;
+    GetExitCodeProcess(p.Process(), &code);
+    EXPECT_EQ(code, 0u);
+    if (releaseMs < 0) CloseHandle(lock);
+    EXPECT_EQ(dir.Read(L"k318z.dat"), releaseMs < 0 ? old : Settings(320, 230));
+    EXPECT_TRUE(NoTempFiles(dir));
+  }
+}
+
+namespace {
+std::wstring ProgramPath() {
+  std::wstring p = os::Utf8ToWide(K318Z_EXE);
+  if (!p.empty() && p[0] == L'/') {
+    for (auto& c : p) c = c == L'/' ? L'\\' : c;
+    p = L"Z:" + p;
+  }
+  return p;
+}
+
+// Removes a folder made by hand, with the files in it.
+struct FolderGuard {
+  std::wstring path;
+  ~FolderGuard() {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileW((path + L"\\" + fd.cFileName).c_str());
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+  }
+};
+}  // namespace
+
+TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
+  // Under Wine as root a read-only attribute stops no write, so the folder is a read-only mount.
+  const std::wstring rwBase = UnixDirFromEnv(L"K318_RO_DIR");
+  const std::wstring roBase = UnixDirFromEnv(L"K318_RO_VIEW");
+  if (rwBase.empty() || roBase.empty()) {
+    GTEST_SKIP() << "no read-only mount: run under scripts/test-mounts.sh as root";
+  }
+  std::unique_ptr<TempFolder> view;
+  {
+    TempBase at(roBase);
+    view = std::make_unique<TempFolder>();  // cannot create it: it is made through rwBase
+  }
+  const std::wstring name = view->Path().substr(view->Path().find_last_of(L'\\') + 1);
+  FolderGuard rw{rwBase + L"\\" + name};
+  ASSERT_TRUE(CreateDirectoryW(rw.path.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(ProgramPath().c_str(), (rw.path + L"\\k318z.exe").c_str(), FALSE));
+  const std::string settings = Settings(300, 210);
+  const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 1, 0);
+  view->Write(L"k318z.dat", settings);
+  ASSERT_FALSE(view->Exists(L"k318z.dat")) << "the view is not read-only";
+  auto put = [&](const wchar_t* file, const std::string& bytes) {
+    HANDLE h = CreateFileW((rw.path + L"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+  };
+  put(L"k318z.dat", settings);
+  put(L"k318.dat", params);
+
+  Palette p(*view);  // its copy fails; it runs the program already in the folder
+  ASSERT_TRUE(p.WaitShown());
+  EXPECT_EQ(p.Text("ComboBox1"), "100");
+  EXPECT_TRUE(p.Checked("RadioButton2"));
+  p.Key("ComboBox1", VK_END);
+  p.Type("ComboBox1", "7");
+  ASSERT_TRUE(Tick(p));
+  EXPECT_EQ(VisibleWindows(p.ProcessId()), 1);
+  MovePalette(p, 320, 230);
+  ASSERT_TRUE(p.Close());
+  DWORD code = 1;
+  GetExitCodeProcess(p.Process(), &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(view->Read(L"k318z.dat"), settings);
+  EXPECT_EQ(view->Read(L"k318.dat"), params);
+  EXPECT_TRUE(NoTempFiles(*view));
+}
+
+namespace {
+// Fills the file system that holds dir; gives the bytes written.
+long long FillDisk(const TempFolder& dir) {
+  HANDLE h = CreateFileW(dir.File(L"filler").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetFilePointer(h, 0, nullptr, FILE_END);
+  std::string chunk(65536, 'f');
+  long long total = 0;
+  for (DWORD size = 65536; size > 0; size /= 2) {
+    DWORD put = 0;
+    while (WriteFile(h, chunk.data(), size, &put, nullptr) && put == size) total += put;
+    total += put;
+  }
+  CloseHandle(h);
+  return total;
+}
+}  // namespace
+
+TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
+  const std::wstring base = UnixDirFromEnv(L"K318_FULL_DIR");
+  if (base.empty())
+    GTEST_SKIP() << "no small file system: run under scripts/test-mounts.sh as root";
+  std::unique_ptr<TempFolder> dir;
+  {
+    TempBase at(base);
+    dir = std::make_unique<TempFolder>();
+  }
+  const std::string settings = Settings(300, 210);
+  dir->Write(L"k318z.dat", settings);
+  const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
+  dir->Write(L"k318.dat", params);
+  Palette p(*dir);
+  ASSERT_TRUE(p.WaitShown());
+  ASSERT_EQ(dir->Read(L"k318.dat"), params);
+
+  long long filled = FillDisk(*dir);
+  p.Key("ComboBox1", VK_END);
+  p.Type("ComboBox1", "7");
+  ASSERT_TRUE(Responds(p));
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(VisibleWindows(p.ProcessId()), 1);
+  EXPECT_TRUE(NoTempFiles(*dir));
+  // The file cannot hold what is shown: it is removed rather than left stale (which frees its
+  // room, so the owed write at a tick may then fit), and it is never partial.
+  const std::string edited =
+      ParameterFile({"1007", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
+  auto now = dir->Read(L"k318.dat");
+  EXPECT_FALSE(now) << *now;
+  ASSERT_TRUE(Tick(p));
+  now = dir->Read(L"k318.dat");
+  EXPECT_TRUE(!now || *now == edited) << *now;
+  EXPECT_TRUE(NoTempFiles(*dir));
+
+  dir->Remove(L"filler");
+  Tick(p);
+  EXPECT_TRUE(Until([&] { return dir->Read(L"k318.dat") == edited; }, 3000));
+
+  FillDisk(*dir);
+  MovePalette(p, 320, 230);
+  ASSERT_TRUE(p.Close());
+  DWORD code = 1;
+  GetExitCodeProcess(p.Process(), &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(dir->Read(L"k318z.dat"), settings) << "the settings file was lost or changed";
+  EXPECT_TRUE(NoTempFiles(*dir));
+  Report("full_disk.filler_bytes", Num(filled));
+  dir->Remove(L"filler");
+}
+
+// ---- Soak ------------------------------------------------------------------------------------
+
+namespace {
+
+// The palette's resource figures. Where Wine answers a Windows query with 0, a figure of its own
+// stands in: handles from the system handle table, private bytes from the Unix process.
+struct Figures {
+  DWORD gdi = 0, user = 0, windows = 0, handles = 0;
+  unsigned long long privateBytes = 0;
+  unsigned long long residentPrivate = 0;  // Wine only: pages of private memory in use
+  const char* handlesFrom = "GetProcessHandleCount";
+  const char* privateFrom = "PrivateUsage";
+};
+
+using NtQuerySystemInformationFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+struct HandleEntry {
+  USHORT pid, backTrace;
+  UCHAR type, attributes;
+  USHORT handle;
+  PVOID object;
+  ULONG access;
+};
+
+DWORD HandlesInSystemTable(DWORD pid) {
+  auto query = reinterpret_cast<NtQuerySystemInformationFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  std::vector<char> buf(1 << 20);
+  ULONG got = 0;
+  while (query(16 /* SystemHandleInformation */, buf.data(), static_cast<ULONG>(buf.size()),
+               &got) == static_cast<LONG>(0xC0000004L)) {
+    buf.resize(buf.size() * 2);
+  }
+  ULONG n = *reinterpret_cast<ULONG*>(buf.data());
+  auto* e = reinterpret_cast<HandleEntry*>(buf.data() + sizeof(ULONG_PTR));
+  DWORD mine = 0;
+  for (ULONG i = 0; i < n; ++i) mine += e[i].pid == pid;
+  return mine;
+}
+
+std::string ReadUnixFile(const std::wstring& path) {
+  return ReadShared(path, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr).value_or("");
+}
+
+// The Unix process that maps the palette's program from folder (its only unique trace).
+std::wstring UnixProcessOf(const std::wstring& folder) {
+  std::string name = os::WideToUtf8(folder.substr(folder.find_last_of(L'\\') + 1));
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
+  std::wstring found;
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
+    std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
+    if (ReadUnixFile(dir + L"\\cmdline").find(".exe") == std::string::npos) continue;
+    if (ReadUnixFile(dir + L"\\maps").find(name + "/") != std::string::npos) found = dir;
+  } while (found.empty() && FindNextFileW(h, &fd));
+  FindClose(h);
+  return found;
+}
+
+// A figure in KiB from /proc/<pid>/status, as bytes.
+unsigned long long UnixStatus(const std::wstring& procDir, const std::string& key) {
+  std::string status = ReadUnixFile(procDir + L"\\status");
+  std::size_t at = status.find(key + ":");
+  if (at == std::string::npos) return 0;
+  return std::strtoull(status.c_str() + at + key.size() + 1, nullptr, 10) * 1024;
+}
+
+Figures FiguresOf(const Palette& p, const std::wstring& procDir) {
+  Figures f;
+  f.gdi = GetGuiResources(p.Process(), GR_GDIOBJECTS);
+  f.user = GetGuiResources(p.Process(), GR_USEROBJECTS);
+  f.windows = WindowsOf(p.ProcessId());
+  if (!GetProcessHandleCount(p.Process(), &f.handles) || f.handles == 0) {
+    f.handles = HandlesInSystemTable(p.ProcessId());
+    f.handlesFrom = "system handle table";
+  }
+  PROCESS_MEMORY_COUNTERS_EX m{};
+  m.cb = sizeof m;
+  if (GetProcessMemoryInfo(p.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) {
+    f.privateBytes = m.PrivateUsage;
+  }
+  if (f.privateBytes == 0 && !procDir.empty()) {
+    f.privateBytes = UnixStatus(procDir, "VmData");
+    f.privateFrom = "VmData of the Unix process";
+  }
+  // The committed size grows in large steps under Wine; touched pages show a small leak too.
+  if (!procDir.empty()) f.residentPrivate = UnixStatus(procDir, "RssAnon");
+  return f;
+}
+
+}  // namespace
+
+TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
+  TempFolder dir;
+  dir.Write(L"k318z.dat", Settings(196, 104));
+  dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  const std::wstring procDir = UnixProcessOf(dir.Path());
+  const std::wstring ini = dir.File(L"k318.ini");
+  HWND x = p.Control("ComboBox1");
+  const double base = os::Now() + 1.0 / 24;
+
+  const int kWarmUp = 300, kRounds = 3000;
+  int missed = 0, edits = 0;
+  std::string split = "3";
+  Figures start;
+  p.Key("ComboBox8", VK_END);
+  for (int n = 1; n <= kWarmUp + kRounds; ++n) {
+    if (n == kWarmUp + 1) start = FiguresOf(p, procDir);
+    const std::string text = std::to_string(n);
+    WriteAtomically(ini, Feedback(base + n * 1e-7, text));
+    Tick(p);
+    if (!Until([&] { return p.Text(x) == text; }, 2000)) ++missed;
+    // An edit of the split count, which feedback leaves alone: a digit, then a backspace.
+    p.Type("ComboBox8", n % 2 ? "1" : "\b");
+    split = n % 2 ? split + "1" : split.substr(0, split.size() - 1);
+    ++edits;
+  }
+  Figures end = FiguresOf(p, procDir);
+  const std::string l = std::to_string(kWarmUp + kRounds);
+  EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({l, l, l, l, l, l, split, l}, 0, 0));
+  EXPECT_EQ(missed, 0) << "take-overs that did not come";
+
+  auto pair = [](unsigned long long a, unsigned long long b) {
+    return Num(static_cast<long long>(a)) + " -> " + Num(static_cast<long long>(b));
+  };
+  Report("soak.take_overs", Num(kWarmUp + kRounds - missed));
+  Report("soak.edits", Num(edits));
+  Report("soak.gdi_objects", pair(start.gdi, end.gdi) + (start.gdi ? "" : " (not given by Wine)"));
+  Report("soak.user_objects",
+         pair(start.user, end.user) + (start.user ? "" : " (not given by Wine)"));
+  Report("soak.windows", pair(start.windows, end.windows));
+  Report("soak.handles", pair(start.handles, end.handles) + " (" + start.handlesFrom + ")");
+  Report("soak.private_bytes",
+         pair(start.privateBytes, end.privateBytes) + " (" + start.privateFrom + ")");
+  if (start.residentPrivate) {
+    Report("soak.resident_private_bytes",
+           pair(start.residentPrivate, end.residentPrivate) + " (RssAnon of the Unix process)");
+  }
+
+  // Flat: a leak of one object or a few bytes per round would show thousands of times over.
+  EXPECT_LE(end.gdi, start.gdi + 2);
+  EXPECT_LE(end.user, start.user + 2);
+  EXPECT_EQ(end.windows, start.windows);
+  EXPECT_GT(start.handles, 0u);
+  EXPECT_LE(end.handles, start.handles + 3);
+  EXPECT_GT(start.privateBytes, 0u);
+  EXPECT_LE(end.privateBytes, start.privateBytes + 64 * 1024);
+  EXPECT_LE(end.residentPrivate, start.residentPrivate + 64 * 1024);
+}
+
+// ---- A handler that fails --------------------------------------------------------------------
+
+TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
+  // A feedback file of 3 GiB without a line break (sparse: it costs no disk) cannot be held by a
+  // 32-bit process: reading it throws inside the timer handler, which a window procedure runs.
+  TempFolder dir;
+  dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  HANDLE h = CreateFileW(dir.File(L"k318.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 3LL << 30;
+  ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(h));
+  CloseHandle(h);
+
+  EXPECT_TRUE(Tick(p, 60000)) << "the palette hangs";
+  ASSERT_TRUE(p.Running()) << "an exception crossed the window procedure";
+
+  // The cut tick left the timer stopped: new feedback waits for the next edit to restart it.
+  const double base = os::Now() + 1.0 / 24;
+  WriteAtomically(dir.File(L"k318.ini"), Feedback(base, "42"));
+  ASSERT_TRUE(Tick(p));
+  EXPECT_EQ(p.Text("ComboBox1"), "0");
+  p.Key("ComboBox8", VK_END);
+  p.Type("ComboBox8", "1");
+  Tick(p);
+  EXPECT_TRUE(Until([&] { return p.Text("ComboBox1") == "42"; }, 3000));
+  // A tick that ran to its end puts the one-second period back: the real timer takes over now.
+  WriteAtomically(dir.File(L"k318.ini"), Feedback(base + 1e-5, "43"));
+  EXPECT_TRUE(Until([&] { return p.Text("ComboBox1") == "43"; }, 3000));
+  EXPECT_EQ(dir.Read(L"k318.dat"),
+            ParameterFile({"43", "43", "43", "43", "43", "43", "31", "43"}, 0, 0));
+  EXPECT_TRUE(p.Running());
+}
