@@ -72,34 +72,60 @@ using P = Unit2z::ParameterSet;
 constexpr RadioStep kNoRadio{nullptr, false};
 constexpr TextStep kNoText{0, nullptr};
 
-// The thirteen handlers of the palette, as data.
+// The thirteen handlers of the palette, as data: mode, radio steps, text steps.
+// clang-format off
 const TForm1::EditRule kEdits[] = {
-    /* ComboBox1 */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{1, &TForm1::ComboBox1}, kNoText}}},
-    /* ComboBox2 */
-    {&P::RadiusMode, 0, {{{&TForm1::RadioButton1, true}, kNoRadio}}, {{{2, &TForm1::ComboBox2}, kNoText}}},
-    /* ComboBox3 */
-    {&P::RadiusMode, 1, {{{&TForm1::RadioButton2, true}, kNoRadio}}, {{{3, &TForm1::ComboBox3}, kNoText}}},
-    /* ComboBox4 */
-    {&P::AngleMode, 0, {{{&TForm1::RadioButton3, true}, {&TForm1::RadioButton4, false}}},
-     {{{4, &TForm1::ComboBox4}, kNoText}}},
-    /* ComboBox5 */
-    {&P::AngleMode, 0, {{{&TForm1::RadioButton3, true}, {&TForm1::RadioButton4, false}}},
-     {{{4, &TForm1::ComboBox4}, {5, &TForm1::ComboBox5}}}},
-    /* ComboBox6 */
-    {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, {&TForm1::RadioButton4, true}}},
-     {{{4, &TForm1::ComboBox6}, kNoText}}},
-    /* ComboBox7 */
-    {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, {&TForm1::RadioButton4, true}}},
-     {{{4, &TForm1::ComboBox6}, {6, &TForm1::ComboBox7}}}},
-    /* ComboBox8 */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{7, &TForm1::ComboBox8}, kNoText}}},
-    /* ComboBox9 */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{8, &TForm1::ComboBox9}, kNoText}}},
-    /* RadioButton1 */ {&P::RadiusMode, 0, {kNoRadio, kNoRadio}, {kNoText, kNoText}},
-    /* RadioButton2 */ {&P::RadiusMode, 1, {kNoRadio, kNoRadio}, {kNoText, kNoText}},
-    /* RadioButton3 */
-    {&P::AngleMode, 0, {{{&TForm1::RadioButton4, false}, kNoRadio}}, {{{4, &TForm1::ComboBox4}, kNoText}}},
-    /* RadioButton4 */
-    {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, kNoRadio}}, {{{4, &TForm1::ComboBox6}, kNoText}}},
+    /* ComboBox1Change */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{1, &TForm1::ComboBox1}, kNoText}}},
+    /* ComboBox2Change */ {&P::RadiusMode, 0, {{{&TForm1::RadioButton1, true}, kNoRadio}},
+                           {{{2, &TForm1::ComboBox2}, kNoText}}},
+    /* ComboBox3Change */ {&P::RadiusMode, 1, {{{&TForm1::RadioButton2, true}, kNoRadio}},
+                           {{{3, &TForm1::ComboBox3}, kNoText}}},
+    /* ComboBox4Change */ {&P::AngleMode, 0, {{{&TForm1::RadioButton3, true}, {&TForm1::RadioButton4, false}}},
+                           {{{4, &TForm1::ComboBox4}, kNoText}}},
+    /* ComboBox5Change */ {&P::AngleMode, 0, {{{&TForm1::RadioButton3, true}, {&TForm1::RadioButton4, false}}},
+                           {{{4, &TForm1::ComboBox4}, {5, &TForm1::ComboBox5}}}},
+    /* ComboBox6Change */ {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, {&TForm1::RadioButton4, true}}},
+                           {{{4, &TForm1::ComboBox6}, kNoText}}},
+    /* ComboBox7Change */ {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, {&TForm1::RadioButton4, true}}},
+                           {{{4, &TForm1::ComboBox6}, {6, &TForm1::ComboBox7}}}},
+    /* ComboBox8Change */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{7, &TForm1::ComboBox8}, kNoText}}},
+    /* ComboBox9Change */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{8, &TForm1::ComboBox9}, kNoText}}},
+    /* RadioButton1Click */ {&P::RadiusMode, 0, {kNoRadio, kNoRadio}, {kNoText, kNoText}},
+    /* RadioButton2Click */ {&P::RadiusMode, 1, {kNoRadio, kNoRadio}, {kNoText, kNoText}},
+    /* RadioButton3Click */ {&P::AngleMode, 0, {{{&TForm1::RadioButton4, false}, kNoRadio}},
+                             {{{4, &TForm1::ComboBox4}, kNoText}}},
+    /* RadioButton4Click */ {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, kNoRadio}},
+                             {{{4, &TForm1::ComboBox6}, kNoText}}},
 };
+// clang-format on
+
+// The combo boxes and the kind each one shows, in the order they are filled and shown; the two
+// start-angle boxes share kind 4.
+struct ComboKind {
+  ui::ComboBox TForm1::*combo;
+  int kind;
+};
+constexpr ComboKind kCombos[] = {
+    {&TForm1::ComboBox1, 1}, {&TForm1::ComboBox2, 2}, {&TForm1::ComboBox3, 3},
+    {&TForm1::ComboBox4, 4}, {&TForm1::ComboBox6, 4}, {&TForm1::ComboBox5, 5},
+    {&TForm1::ComboBox7, 6}, {&TForm1::ComboBox8, 7}, {&TForm1::ComboBox9, 8}};
+
+// Where each feedback text goes, and the box it is taken back from; no split count comes back.
+struct FeedbackRoute {
+  std::string Unit2z::FeedbackRecord::*text;
+  ui::ComboBox TForm1::*combo;
+  ui::ComboBox TForm1::*alsoShownIn;
+  int kind;
+};
+using FR = Unit2z::FeedbackRecord;
+constexpr FeedbackRoute kFeedbackRoutes[] = {
+    {&FR::XRadius, &TForm1::ComboBox1, nullptr, 1},
+    {&FR::Flatness, &TForm1::ComboBox2, nullptr, 2},
+    {&FR::YRadius, &TForm1::ComboBox3, nullptr, 3},
+    {&FR::StartAngle, &TForm1::ComboBox4, &TForm1::ComboBox6, 4},
+    {&FR::EndAngle, &TForm1::ComboBox5, nullptr, 5},
+    {&FR::ArcAngle, &TForm1::ComboBox7, nullptr, 6},
+    {&FR::Tilt, &TForm1::ComboBox9, nullptr, 8}};
 
 constexpr unsigned kPollInterval = 1000;
 constexpr unsigned kBusyInterval = 100000;  // while a tick runs, or after one was cut short
@@ -225,29 +251,14 @@ void TForm1::ArrangePalette() {
   }
   SetWindowSize(width + frameW, height + frameH);
 
-  struct Fill {
-    ui::ComboBox* combo;
-    int kind;
-  };
-  const Fill fills[] = {{&ComboBox1, 1}, {&ComboBox2, 2}, {&ComboBox3, 3},
-                        {&ComboBox4, 4}, {&ComboBox6, 4}, {&ComboBox5, 5},
-                        {&ComboBox7, 6}, {&ComboBox8, 7}, {&ComboBox9, 8}};
-  for (const Fill& f : fills) {
-    f.combo->SetItems(Unit2z::kUnspecified, Unit2z::PresetList[f.kind],
-                      Unit2z::PresetCount[f.kind]);
+  for (const ComboKind& c : kCombos) {
+    (this->*c.combo)
+        .SetItems(Unit2z::kUnspecified, Unit2z::PresetList[c.kind], Unit2z::PresetCount[c.kind]);
   }
 }
 
 void TForm1::ShowParameters() {
-  ComboBox1.SetText(Parameters.XRadius);
-  ComboBox2.SetText(Parameters.Flatness);
-  ComboBox3.SetText(Parameters.YRadius);
-  ComboBox4.SetText(Parameters.StartAngle);
-  ComboBox6.SetText(Parameters.StartAngle);
-  ComboBox5.SetText(Parameters.EndAngle);
-  ComboBox7.SetText(Parameters.ArcAngle);
-  ComboBox8.SetText(Parameters.SplitCount);
-  ComboBox9.SetText(Parameters.Tilt);
+  for (const ComboKind& c : kCombos) (this->*c.combo).SetText(Parameters.Text(c.kind));
   for (ui::RadioButton* r : {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4}) {
     r->SetChecked(false);
   }
@@ -271,6 +282,7 @@ void TForm1::RunEdit(const EditRule& rule) {
   Timer1.SetEnabled(true);
 }
 
+// The user changed a combo box's text or picked an entry; or a radio button became checked.
 void TForm1::ComboBox1Change() { RunEdit(kEdits[0]); }
 void TForm1::ComboBox2Change() { RunEdit(kEdits[1]); }
 void TForm1::ComboBox3Change() { RunEdit(kEdits[2]); }
@@ -293,21 +305,13 @@ void TForm1::Timer1Timer() {
   Timer1.SetInterval(kBusyInterval);
   if (ParameterWriteOwed) WriteParameterFile(ParameterFilePath);
   if (ReadFeedbackFile() && Feedback.TimeStamp > LastSyncTime) {
-    ComboBox1.SetText(Feedback.XRadius);
-    ComboBox2.SetText(Feedback.Flatness);
-    ComboBox3.SetText(Feedback.YRadius);
-    ComboBox4.SetText(Feedback.StartAngle);
-    ComboBox6.SetText(Feedback.StartAngle);
-    ComboBox5.SetText(Feedback.EndAngle);
-    ComboBox7.SetText(Feedback.ArcAngle);
-    ComboBox9.SetText(Feedback.Tilt);
-    Parameters.XRadius = ComboBox1.Text();
-    Parameters.Flatness = ComboBox2.Text();
-    Parameters.YRadius = ComboBox3.Text();
-    Parameters.StartAngle = ComboBox4.Text();
-    Parameters.EndAngle = ComboBox5.Text();
-    Parameters.ArcAngle = ComboBox7.Text();
-    Parameters.Tilt = ComboBox9.Text();
+    // Setting a text runs no change handler: the modes and radio buttons stay.
+    for (const FeedbackRoute& r : kFeedbackRoutes) {
+      (this->*r.combo).SetText(Feedback.*r.text);
+      if (r.alsoShownIn) (this->*r.alsoShownIn).SetText(Feedback.*r.text);
+    }
+    for (const FeedbackRoute& r : kFeedbackRoutes)
+      Parameters.Text(r.kind) = (this->*r.combo).Text();
     WriteParameterFile(ParameterFilePath);
     LastSyncTime = os::Now();
   }
