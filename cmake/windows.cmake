@@ -5,14 +5,17 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # Small, self-contained executable: one file a user copies beside the drawing command.
 set(SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
-set(SIZE_LINK -static -Wl,--gc-sections -s)
+# The library's default terminate handler prints the demangled exception type to stderr, which a
+# GUI program does not have; it pulls in the demangler and a printf (75 KiB). Abort directly.
+set(SIZE_LINK -static -Wl,--gc-sections -s
+  -Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
 
 add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
 target_compile_options(k318ui PRIVATE ${SIZE_FLAGS})
 target_link_libraries(k318ui k318core comctl32 gdi32)
 
 add_executable(k318z WIN32
-  app/k318z.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+  app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
 target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
 target_link_options(k318z PRIVATE ${SIZE_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)

@@ -119,7 +119,13 @@ TForm2::TForm2() {
 
 void TForm2::CreateEditor(HWND owner) {
   CreateForm(ui::FormStyle{kPaletteCaption, 193, 115, 338, 283, false, owner});
+}
 
+// The dialog's hundred-odd windows are made at its first showing, not at start: the window
+// itself exists from the start, so that it can take its stored position.
+void TForm2::BuildControls() {
+  if (built_) return;
+  built_ = true;
   using Row = ui::ControlRowPtr;
   std::vector<Row> rows = {
       {&PageControl1, "PageControl1", "", 0, 0, 338, 254, "", 0, 0, nullptr},
@@ -183,6 +189,7 @@ void TForm2::CreateEditor(HWND owner) {
 // Every showing starts from the store and the palette's values; the tab, the position and the
 // focus stay as the last showing left them.
 void TForm2::FormShow() {
+  BuildControls();
   Accepted = false;
   std::int32_t screen = Unit2z::ScreenType;
   RadioGroup1.SetItemIndex(screen < 0 ? -1 : screen > 1 ? 1 : screen);

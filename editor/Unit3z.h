@@ -79,6 +79,8 @@ class TForm2 : public ui::Form {
   std::array<std::string, 9> CurrentValues;  // by kind, 1 to 8
 
  private:
+  void BuildControls();
+  bool built_ = false;
   void ListBoxClick(int kind);
   void ShowDataItem(int kind, const std::string& text);
   void AddEntry(int kind);
