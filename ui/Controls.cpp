@@ -250,6 +250,12 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
 LRESULT CALLBACK ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                     DWORD_PTR data) {
   auto* self = reinterpret_cast<ComboBox*>(data);
+  // Keys and the wheel that walk the list need it filled.
+  if ((msg == WM_KEYDOWN &&
+       (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4)) ||
+      msg == WM_SYSKEYDOWN || msg == WM_MOUSEWHEEL) {
+    self->EnsureListed();
+  }
   if (msg == WM_CHAR && wp >= 0x20 && wp != 0x7F) {
     // Only a typed character may complete; deleting never does.
     self->typing_ = true;
@@ -261,6 +267,7 @@ LRESULT CALLBACK ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT
 }
 
 void ComboBox::Command(WORD code) {
+  if (code == CBN_DROPDOWN) EnsureListed();
   if (settingText_) return;
   if (code == CBN_EDITCHANGE) {
     if (typing_) Complete();
@@ -278,6 +285,7 @@ void ComboBox::Complete() {
   DWORD start = 0, end = 0;
   SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
+  EnsureListed();
   auto i = static_cast<int>(
       SendMessageW(hwnd_, CB_FINDSTRING, static_cast<WPARAM>(-1),
                    reinterpret_cast<LPARAM>(typed.c_str())));  // prefix, case ignored
@@ -298,28 +306,35 @@ void ComboBox::SetText(std::string_view text) {
 
 void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& rest,
                         int restCount) {
-  std::string keepText = text_;
-  std::wstring keepWide = wide_;
-  std::wstring shown = WindowTextW(hwnd_);
-  settingText_ = true;
-  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  if (listed_) {
+    // Emptying the list empties the edit field too: put back what was shown.
+    std::wstring shown = WindowTextW(hwnd_);
+    settingText_ = true;
+    SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+    SetWindowTextW(hwnd_, shown.c_str());
+    settingText_ = false;
+    listed_ = false;
+  }
   items_.clear();
   std::size_t n = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
   items_.reserve(n + 1);
   items_.emplace_back(first);
   for (std::size_t i = 0; i < n && i < rest.size(); ++i) items_.push_back(rest[i]);
+}
+
+// The control's own list is filled when it is first needed (dropped down, walked with the keys,
+// completing typed text): nine lists of 32767 presets would otherwise cost start-up half a
+// second and the system a copy of every entry in each box.
+void ComboBox::EnsureListed() {
+  if (listed_) return;
+  listed_ = true;
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
   for (const auto& item : items_) {
     SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
   }
-  // Emptying the list empties the edit field too: put back what was shown.
-  SetWindowTextW(hwnd_, shown.c_str());
-  text_ = keepText;
-  wide_ = keepWide;
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
-  settingText_ = false;
 }
 
 int ComboBox::Count() const { return static_cast<int>(items_.size()); }

@@ -125,6 +125,8 @@ class ComboBox : public Control {
   void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
   int Count() const;
   std::string Item(int index) const;
+  // Puts the entries into the control's own list, once.
+  void EnsureListed();
 
  private:
   static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -135,6 +137,7 @@ class ComboBox : public Control {
   HWND edit_ = nullptr;
   bool typing_ = false;   // inside a typed character: completion may run
   bool settingText_ = false;
+  bool listed_ = false;  // the control's list holds items_
 };
 
 class RadioButton : public Control {

@@ -256,8 +256,16 @@ bool Palette::Checked(std::string_view radio) const {
   return SendMessageW(Control(radio), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// Opens and closes a combo box's list, as a user looking at it does; the palette fills its
+// lists when they are first opened.
+static void LookAtList(HWND combo) {
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 std::string Palette::ComboItem(std::string_view combo, int index) const {
   HWND h = Control(combo);
+  LookAtList(h);
   auto n = static_cast<int>(SendMessageW(h, CB_GETLBTEXTLEN, index, 0));
   if (n < 0) return {};
   std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
@@ -267,7 +275,9 @@ std::string Palette::ComboItem(std::string_view combo, int index) const {
 }
 
 int Palette::ComboCount(std::string_view combo) const {
-  return static_cast<int>(SendMessageW(Control(combo), CB_GETCOUNT, 0, 0));
+  HWND h = Control(combo);
+  LookAtList(h);
+  return static_cast<int>(SendMessageW(h, CB_GETCOUNT, 0, 0));
 }
 
 RECT Palette::ClientRectOf(HWND h) const {
