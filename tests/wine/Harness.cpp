@@ -128,16 +128,23 @@ void TempFolder::Write(std::wstring_view name, std::string_view bytes) const {
   CloseHandle(h);
 }
 
-std::optional<std::string> TempFolder::Read(std::wstring_view name) const {
-  HANDLE h = CreateFileW(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+std::optional<std::string> ReadShared(const std::wstring& path, DWORD share, DWORD* error) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return std::nullopt;
+  }
   std::string out;
   char buf[65536];
   DWORD got = 0;
   while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
   CloseHandle(h);
   return out;
+}
+
+std::optional<std::string> TempFolder::Read(std::wstring_view name) const {
+  return ReadShared(File(name));
 }
 
 bool TempFolder::Exists(std::wstring_view name) const {

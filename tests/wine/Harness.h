@@ -38,6 +38,11 @@ class TempFolder {
   std::wstring path_;
 };
 
+// A whole file read as a reader with the given sharing; nullopt, with the error, when it failed.
+std::optional<std::string> ReadShared(const std::wstring& path,
+                                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      DWORD* error = nullptr);
+
 // Lines joined with CR LF after each, as the program writes its files.
 std::string Lines(std::initializer_list<std::string_view> lines);
 

@@ -85,21 +85,6 @@ struct Flag {
   bool IsSet() { return InterlockedCompareExchange(&value, 0, 0) != 0; }
 };
 
-// A whole file read as a reader with the given sharing; nullopt with the error when it failed.
-std::optional<std::string> ReadShared(const std::wstring& path, DWORD share, DWORD* error) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (error) *error = GetLastError();
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
 
 // Writes as a well-behaved drawing command: its own temporary file, then an atomic replace,
 // retried while the palette has the target open. Gives the number of refused replaces.
