@@ -1,0 +1,47 @@
+/* The baseline for start-up and memory: registers a class, creates one window, shows it and
+   runs a message loop until it is closed. Being visible is its "shown" signal to the driver.
+   Built with K318_COMMON_CONTROLS (and the palette's manifest) it also loads the common
+   controls library the palette needs, to tell that library's cost from the palette's own. */
+#include <windows.h>
+#ifdef K318_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
+
+static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
+  (void)prev;
+  (void)cmd;
+  (void)show;
+#ifdef K318_COMMON_CONTROLS
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+#endif
+  WNDCLASSEXW wc;
+  ZeroMemory(&wc, sizeof wc);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  wc.lpszClassName = L"K318Minimal";
+  if (!RegisterClassExW(&wc)) return 1;
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"minimal",
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 196, 104,
+                              231, 348, NULL, NULL, inst, NULL);
+  if (!hwnd) return 1;
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
+  MSG m;
+  while (GetMessageW(&m, NULL, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return 0;
+}

@@ -1,0 +1,499 @@
+// Measures the palette against the minimal window program, both started the same way from here:
+// start-up time, peak memory, CPU time while idle and keystroke latency. Prints "name value"
+// lines for scripts/bench.sh.
+//
+//   startup_driver <k318z.exe> <minimal_window.exe> <runs> <idle seconds> <keystrokes>
+//                  [<minimal window with common controls>]
+//   startup_driver --compare <runs> <window exe>...
+//
+// Paths may be Linux paths (/...): they are read through drive Z:.
+#include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+std::wstring Widen(const char* s) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
+  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+  if (!w.empty() && w[0] == L'/') {
+    std::replace(w.begin(), w.end(), L'/', L'\\');
+    w = L"Z:" + w;
+  }
+  return w;
+}
+
+std::string ToCp932(const std::wstring& w) {
+  int n = WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+class Folder {
+ public:
+  Folder() {
+    static int counter = 0;
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    wchar_t name[64];
+    swprintf(name, 64, L"k318b-%lu-%d", GetCurrentProcessId(), ++counter);
+    path_ = std::wstring(base) + name;
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~Folder() {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+          DeleteFileW(File(fd.cFileName).c_str());
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(path_.c_str());
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::wstring& Path() const { return path_; }
+  std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+bool ReadFileBytes(const std::wstring& path, std::string& out) {
+  out.clear();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return true;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+            put == bytes.size();
+  return CloseHandle(h) && ok;
+}
+
+// The parameter file is complete when it holds its eleven CR LF lines.
+bool ParameterFileComplete(const std::wstring& path, std::string* content = nullptr) {
+  std::string s;
+  if (!ReadFileBytes(path, s)) return false;
+  std::size_t lines = 0;
+  for (std::size_t p = s.find("\r\n"); p != std::string::npos; p = s.find("\r\n", p + 2)) ++lines;
+  if (content) *content = s;
+  return lines == 11 && s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0;
+}
+
+std::string LineOf(const std::string& s, int index) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = s.find("\r\n", start);
+    if (start == std::string::npos) return {};
+    start += 2;
+  }
+  std::size_t end = s.find("\r\n", start);
+  return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A settings file with all eight lists full: numbers, the length kinds with their units.
+std::string FullSettings() {
+  static const char* const kUnits[] = {"", "図寸mm", "ｍ", "図寸ｍ"};
+  std::string s = "196\r\n104\r\n193\r\n115\r\n0\r\n";
+  char num[32];
+  for (int k = 1; k <= 8; ++k) {
+    s += "32766\r\n";
+    for (int i = 0; i < 32766; ++i) {
+      snprintf(num, sizeof num, "%d.%d", i % 1000, i % 10);
+      s += num;
+      if (k <= 3) s += kUnits[i % 4];
+      s += "\r\n";
+    }
+  }
+  return s;
+}
+
+// ---- Processes and windows -------------------------------------------------------------------
+
+struct FindTop {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<FindTop*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid != f->pid || GetWindow(h, GW_OWNER) || !IsWindowVisible(h)) return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
+HWND VisibleWindowOf(DWORD pid) {
+  FindTop f{pid, nullptr};
+  EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+struct FindChild {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildProc(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<FindChild*>(lp);
+  wchar_t cls[32] = {};
+  GetClassNameW(GetParent(h), cls, 32);
+  // A combo box's own children have ids of their own that may collide.
+  if (GetDlgCtrlID(h) == f->id && lstrcmpiW(cls, L"ComboBox") != 0) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class Child {
+ public:
+  // Copies exe into folder and starts it there; the clock starts just before CreateProcess.
+  Child(const std::wstring& exe, const Folder& folder, const wchar_t* name) {
+    copy_ = folder.File(name);
+    const std::wstring& copy = copy_;
+    CopyFileW(exe.c_str(), copy.c_str(), FALSE);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring cmd = L"\"" + copy + L"\"";
+    start_ = Now();
+    ok_ = CreateProcessW(copy.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         folder.Path().c_str(), &si, &pi_);
+  }
+  ~Child() {
+    if (ok_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      Close(30000);
+      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 1);
+      WaitForSingleObject(pi_.hProcess, 10000);
+    }
+    if (ok_) {
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return ok_; }
+  bool Running() const { return ok_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  double StartTime() const { return start_; }
+  HANDLE Process() const { return pi_.hProcess; }
+
+  // Polls until a visible window exists and, when paramFile is given, the file is complete.
+  // Returns seconds since the start (or -1); shownAt gets the time of the window alone.
+  double WaitReady(const std::wstring* paramFile, double* shownAt, double timeout = 120) {
+    double shown = -1, file = paramFile ? -1 : 0;
+    while (Now() - start_ < timeout && Running()) {
+      if (shown < 0) {
+        window_ = VisibleWindowOf(pi_.dwProcessId);
+        if (window_) shown = Now() - start_;
+      }
+      if (file < 0 && ParameterFileComplete(*paramFile)) file = Now() - start_;
+      if (shown >= 0 && file >= 0) break;
+      Sleep(1);
+    }
+    if (shownAt) *shownAt = shown;
+    if (shown < 0 || file < 0) return -1;
+    return std::max(shown, file);
+  }
+
+  HWND Window() const { return window_; }
+  HWND Control(int id) const {
+    FindChild f{id, nullptr};
+    EnumChildWindows(window_, FindChildProc, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+  }
+
+  bool Close(DWORD ms) {
+    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+    return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0;
+  }
+
+  // The Unix process behind this one, found through its command line, which Wine sets to the
+  // Windows path of the executable: Wine's GetProcessTimes gives 0 for other processes.
+  std::wstring UnixProcFolder() const {
+    const std::string want = ToCp932(copy_);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
+    std::wstring found;
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+      if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
+      std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
+      std::string cmd;
+      if (ReadFileBytes(dir + L"\\cmdline", cmd) && cmd.size() >= want.size() &&
+          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cmd.data(),
+                         static_cast<int>(want.size()), want.data(),
+                         static_cast<int>(want.size())) == CSTR_EQUAL) {
+        found = dir;
+        break;
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return found;
+  }
+
+ private:
+  std::wstring copy_;
+  PROCESS_INFORMATION pi_{};
+  bool ok_ = false;
+  double start_ = 0;
+  HWND window_ = nullptr;
+};
+
+// ---- The measurements ------------------------------------------------------------------------
+
+struct StartupSample {
+  double seconds = -1, shown = -1;
+  double peakWorkingSet = 0, peakPagefile = 0;
+};
+
+// One start in a fresh folder; settings, when not empty, become the settings file.
+StartupSample StartOnce(const std::wstring& exe, bool palette, const std::string& settings) {
+  StartupSample s;
+  Folder folder;
+  if (!settings.empty()) WriteFileBytes(folder.File(L"k318z.dat"), settings);
+  std::wstring param = folder.File(L"k318.dat");
+  Child child(exe, folder, palette ? L"k318z.exe" : L"minimal_window.exe");
+  if (!child.Started()) return s;
+  s.seconds = child.WaitReady(palette ? &param : nullptr, &s.shown);
+  // Peaks only grow: let the first paint and the rest of start-up settle before reading them.
+  Sleep(300);
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(child.Process(), &pmc, sizeof pmc)) {
+    s.peakWorkingSet = static_cast<double>(pmc.PeakWorkingSetSize);
+    s.peakPagefile = static_cast<double>(pmc.PeakPagefileUsage);
+  }
+  if (!child.Close(60000)) s.seconds = -1;
+  return s;
+}
+
+void ReportStartup(const char* name, const std::vector<StartupSample>& v) {
+  std::vector<double> t, shown, ws, pf;
+  int failed = 0;
+  for (const auto& s : v) {
+    if (s.seconds < 0) {
+      ++failed;
+      continue;
+    }
+    t.push_back(s.seconds * 1000);
+    shown.push_back(s.shown * 1000);
+    ws.push_back(s.peakWorkingSet);
+    pf.push_back(s.peakPagefile);
+  }
+  std::printf("%s_ms %.2f\n", name, Median(t));
+  std::printf("%s_min_ms %.2f\n", name, t.empty() ? 0 : *std::min_element(t.begin(), t.end()));
+  std::printf("%s_shown_ms %.2f\n", name, Median(shown));
+  std::printf("%s_peak_ws %.0f\n", name, ws.empty() ? 0 : *std::max_element(ws.begin(), ws.end()));
+  std::printf("%s_peak_pf %.0f\n", name, pf.empty() ? 0 : *std::max_element(pf.begin(), pf.end()));
+  std::printf("%s_failed %d\n", name, failed);
+}
+
+void Startup(const std::wstring& palette, const std::wstring& minimal, const std::wstring& cc,
+             int runs) {
+  const std::string full = FullSettings();
+  std::vector<StartupSample> m, c, e, f;
+  // Warm the file cache and Wine's loader once, untimed.
+  StartOnce(minimal, false, {});
+  StartOnce(palette, true, {});
+  // Interleaved, so that drift of the machine falls on all three alike.
+  for (int i = 0; i < runs; ++i) {
+    m.push_back(StartOnce(minimal, false, {}));
+    if (!cc.empty()) c.push_back(StartOnce(cc, false, {}));
+    e.push_back(StartOnce(palette, true, {}));
+    f.push_back(StartOnce(palette, true, full));
+  }
+  ReportStartup("startup_minimal", m);
+  if (!cc.empty()) ReportStartup("startup_minimal_cc", c);
+  ReportStartup("startup_empty", e);
+  ReportStartup("startup_full", f);
+  std::fflush(stdout);
+}
+
+// On-CPU time of all threads of a Unix process, in seconds, from the scheduler's statistics.
+double CpuSecondsOf(const std::wstring& procDir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((procDir + L"\\task\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  double total = 0;
+  do {
+    if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
+    std::string stat;
+    if (ReadFileBytes(procDir + L"\\task\\" + fd.cFileName + L"\\schedstat", stat)) {
+      total += std::strtod(stat.c_str(), nullptr) * 1e-9;
+    }
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return total;
+}
+
+// The palette and, beside it over the same seconds, the minimal window for comparison.
+void Idle(const std::wstring& palette, const std::wstring& minimal, int seconds) {
+  Folder folder, minimalFolder;
+  std::wstring param = folder.File(L"k318.dat");
+  Child base(minimal, minimalFolder, L"minimal_window.exe");
+  base.WaitReady(nullptr, nullptr);
+  const std::wstring baseProc = base.UnixProcFolder();
+  Child child(palette, folder, L"k318z.exe");
+  if (!child.Started() || child.WaitReady(&param, nullptr) < 0) {
+    std::printf("idle_failed 1\n");
+    return;
+  }
+  const std::wstring proc = child.UnixProcFolder();
+  if (proc.empty()) {
+    std::printf("idle_failed 1\n");
+    return;
+  }
+  Sleep(1000);  // past start-up
+  double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), t0 = Now();
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), t1 = Now();
+  if (b0 >= 0 && b1 >= 0) std::printf("idle_minimal_cpu_ms %.3f\n", (b1 - b0) * 1000);
+  if (c0 < 0 || c1 < 0 || !child.Running()) {
+    std::printf("idle_failed 1\n");
+    return;
+  }
+  std::printf("idle_wall_s %.3f\nidle_cpu_ms %.3f\nidle_cpu_percent %.5f\n", t1 - t0,
+              (c1 - c0) * 1000, 100 * (c1 - c0) / (t1 - t0));
+  std::fflush(stdout);
+}
+
+// Keystrokes into ComboBox1's edit field, each timed until the parameter file holds the text.
+void Keys(const char* name, const std::wstring& palette, int count, const std::string& settings) {
+  Folder folder;
+  if (!settings.empty()) WriteFileBytes(folder.File(L"k318z.dat"), settings);
+  std::wstring param = folder.File(L"k318.dat");
+  Child child(palette, folder, L"k318z.exe");
+  HWND combo = nullptr, edit = nullptr;
+  if (child.Started() && child.WaitReady(&param, nullptr) >= 0) combo = child.Control(1001);
+  if (combo) edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  if (!edit) {
+    std::printf("%s_failed 1\n", name);
+    return;
+  }
+  // A cycle: select all and type '1' (completes when a preset begins with it), '2', two
+  // backspaces (never complete); every one changes the text.
+  const wchar_t kCycle[] = {L'1', L'2', L'\b', L'\b'};
+  std::string content;
+  // What the measurement costs by itself: a message that does nothing, and one read of the file.
+  std::vector<double> base;
+  for (int i = 0; i < count; ++i) {
+    double t0 = Now();
+    SendMessageW(edit, WM_NULL, 0, 0);
+    ParameterFileComplete(param, &content);
+    base.push_back((Now() - t0) * 1e3);
+  }
+  std::vector<double> times;
+  int mismatches = 0;
+  wchar_t text[512];
+  for (int i = 0; i < count; ++i) {
+    wchar_t ch = kCycle[i % 4];
+    if (ch == L'1') SendMessageW(edit, EM_SETSEL, 0, -1);
+    double t0 = Now();
+    SendMessageW(edit, WM_CHAR, ch, 1);
+    bool complete = ParameterFileComplete(param, &content);
+    double t1 = Now();
+    // Untimed check that the file shows the text; if not yet, keep the clock running.
+    int n = static_cast<int>(SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text)));
+    std::string want = ToCp932(std::wstring(text, static_cast<std::size_t>(n)));
+    if (!complete || LineOf(content, 1) != want) {
+      ++mismatches;
+      while (Now() - t0 < 1.0 &&
+             !(ParameterFileComplete(param, &content) && LineOf(content, 1) == want)) {
+      }
+      t1 = Now();
+    }
+    times.push_back((t1 - t0) * 1e3);
+  }
+  std::printf("%s_baseline_median_ms %.4f\n", name, Median(base));
+  std::printf("%s_median_ms %.4f\n%s_p90_ms %.4f\n%s_max_ms %.4f\n%s_late %d\n", name,
+              Median(times), name, Quantile(times, 0.9), name,
+              *std::max_element(times.begin(), times.end()), name, mismatches);
+  std::fflush(stdout);
+}
+
+// Start-up and memory of several window programs, interleaved: for finding where time goes.
+int CompareWindows(int argc, char** argv) {
+  const int runs = std::atoi(argv[2]);
+  std::vector<std::vector<StartupSample>> samples(static_cast<std::size_t>(argc - 3));
+  for (int i = 0; i < runs; ++i) {
+    for (int e = 3; e < argc; ++e) samples[e - 3].push_back(StartOnce(Widen(argv[e]), false, {}));
+  }
+  for (int e = 3; e < argc; ++e) {
+    std::printf("== %s\n", argv[e]);
+    ReportStartup("startup", samples[e - 3]);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--compare") return CompareWindows(argc, argv);
+  if (argc != 6 && argc != 7) {
+    std::fprintf(stderr, "usage: %s k318z.exe minimal_window.exe runs idle-seconds keys\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::wstring palette = Widen(argv[1]), minimal = Widen(argv[2]);
+  const int runs = std::atoi(argv[3]), idle = std::atoi(argv[4]), keys = std::atoi(argv[5]);
+  const std::wstring cc = argc == 7 ? Widen(argv[6]) : std::wstring();
+  if (runs > 0) Startup(palette, minimal, cc, runs);
+  if (keys > 0) {
+    Keys("keys_empty", palette, keys, {});
+    Keys("keys_full", palette, keys, FullSettings());
+  }
+  if (idle > 0) Idle(palette, minimal, idle);
+  return 0;
+}
