@@ -2,9 +2,8 @@
 // promise of the header holds only on Windows.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 

@@ -86,9 +86,9 @@ bool LineWriter::Create(const Path& target) {
   failed_ = false;
   buffer_.clear();
   if (FaultInjected(Op::Create)) return false;
-  handle_ = Store(CreateFileW(Utf8ToWide(TempPathFor(target)).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  handle_ =
+      Store(CreateFileW(Utf8ToWide(TempPathFor(target)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return handle_ != -1;
 }
 

@@ -29,7 +29,7 @@ bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_
     if (!ReadInt(in, count)) return false;
     PresetCount[k] = count;
     if (count < 0) return false;  // cannot size a list: the kind stays empty
-    if (count > kMaxPresets) {    // beyond anything the editor makes: refuse like a failed allocation
+    if (count > kMaxPresets) {  // beyond anything the editor makes: refuse like a failed allocation
       PresetCount[k] = 0;
       return false;
     }
@@ -67,8 +67,7 @@ bool WriteSettings(const os::Path& path, const WindowPositions& positions) {
     return out.WriteLine(num);
   };
   bool ok = writeInt(positions.PaletteLeft) && writeInt(positions.PaletteTop) &&
-            writeInt(positions.DialogLeft) && writeInt(positions.DialogTop) &&
-            writeInt(ScreenType);
+            writeInt(positions.DialogLeft) && writeInt(positions.DialogTop) && writeInt(ScreenType);
   for (int k = 1; ok && k <= kKindCount; ++k) {
     ok = writeInt(PresetCount[k]);
     for (std::int32_t i = 0; ok && i < PresetCount[k]; ++i) ok = out.WriteLine(PresetList[k][i]);

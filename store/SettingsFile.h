@@ -20,8 +20,7 @@ inline constexpr int kSettingsReplaceRetryMs = 1000;
 
 // Clears the store, then fills it from the file. Each position is handed to apply as soon as it
 // is read, so a file that fails halfway still moves the windows it got to.
-void ReadSettings(const os::Path& path,
-                  const std::function<void(Position, std::int32_t)>& apply);
+void ReadSettings(const os::Path& path, const std::function<void(Position, std::int32_t)>& apply);
 
 // Writes the positions and the store. On failure the previous file stays as it was.
 bool WriteSettings(const os::Path& path, const WindowPositions& positions);

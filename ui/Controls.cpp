@@ -352,22 +352,22 @@ LRESULT CALLBACK RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
   auto* self = reinterpret_cast<RadioButton*>(data);
   if (msg == WM_GETDLGCODE) return DefSubclassProc(h, msg, wp, lp) | DLGC_WANTARROWS;
   if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) try {
-    std::vector<RadioButton*> group;
-    for (Control* c : self->Parent()->Children()) {
-      if (auto* r = dynamic_cast<RadioButton*>(c)) group.push_back(r);
+      std::vector<RadioButton*> group;
+      for (Control* c : self->Parent()->Children()) {
+        if (auto* r = dynamic_cast<RadioButton*>(c)) group.push_back(r);
+      }
+      std::size_t i = 0;
+      while (i < group.size() && group[i] != self) ++i;
+      if (group.size() > 1 && i < group.size()) {
+        bool back = wp == VK_UP || wp == VK_LEFT;
+        RadioButton* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
+        next->SetFocus();
+        next->SetChecked(true);
+      }
+      return 0;
+    } catch (...) {
+      return 0;  // the click handler failed: the key is handled all the same
     }
-    std::size_t i = 0;
-    while (i < group.size() && group[i] != self) ++i;
-    if (group.size() > 1 && i < group.size()) {
-      bool back = wp == VK_UP || wp == VK_LEFT;
-      RadioButton* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
-      next->SetFocus();
-      next->SetChecked(true);
-    }
-    return 0;
-  } catch (...) {
-    return 0;  // the click handler failed: the key is handled all the same
-  }
   return DefSubclassProc(h, msg, wp, lp);
 }
 }  // namespace
@@ -381,9 +381,7 @@ void RadioButton::Command(WORD code) {
   if (code == BN_CLICKED && !Checked()) SetChecked(true);
 }
 
-bool RadioButton::Checked() const {
-  return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool RadioButton::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void RadioButton::SetMark(bool checked) {
   SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -418,9 +416,7 @@ void Button::Click() {
 
 // ---- RadioGroup ------------------------------------------------------------------------------
 
-void RadioGroup::Create(Container& parent, const CreateArgs& args) {
-  Panel::Create(parent, args);
-}
+void RadioGroup::Create(Container& parent, const CreateArgs& args) { Panel::Create(parent, args); }
 
 void RadioGroup::SetItems(const std::vector<std::string>& items, int columns) {
   RECT rc;
@@ -433,8 +429,9 @@ void RadioGroup::SetItems(const std::vector<std::string>& items, int columns) {
     auto b = std::make_unique<RadioButton>();
     int col = static_cast<int>(i) / perColumn, row = static_cast<int>(i) % perColumn;
     int h = rowHeight < 17 ? rowHeight : 17;
-    b->Create(*this, CreateArgs{side + col * columnWidth, top + row * rowHeight + (rowHeight - h) / 2,
-                                columnWidth, h, items[i], 0, i == 0});
+    b->Create(*this,
+              CreateArgs{side + col * columnWidth, top + row * rowHeight + (rowHeight - h) / 2,
+                         columnWidth, h, items[i], 0, i == 0});
     b->onClick = [this, i] { index_ = static_cast<int>(i); };
     buttons_.push_back(std::move(b));
   }
@@ -626,7 +623,8 @@ LRESULT PageControl::Notify(NMHDR* hdr) {
 bool PageControl::PreTranslate(MSG& msg) {
   if (msg.message != WM_SYSCHAR) return false;
   auto upper = [](WPARAM c) {
-    return reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c))));
+    return reinterpret_cast<UINT_PTR>(
+        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c))));
   };
   UINT_PTR key = upper(msg.wParam);
   for (std::size_t i = 0; i < keys_.size(); ++i) {

@@ -135,7 +135,7 @@ class ComboBox : public Control {
   std::string text_;                // the text last set, and its wide form
   std::wstring wide_;
   HWND edit_ = nullptr;
-  bool typing_ = false;   // inside a typed character: completion may run
+  bool typing_ = false;  // inside a typed character: completion may run
   bool settingText_ = false;
   bool listed_ = false;  // the control's list holds items_
 };

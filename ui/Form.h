@@ -80,10 +80,9 @@ int RunMessageLoop();
 // empty for the form; rows under a page control become its sheets.
 template <class F>
 struct ControlRow {
-  using Member =
-      std::variant<Panel F::*, Label F::*, ComboBox F::*, RadioButton F::*, Button F::*,
-                   PageControl F::*, TabSheet F::*, RadioGroup F::*, ListBox F::*, Edit F::*,
-                   Memo F::*>;
+  using Member = std::variant<Panel F::*, Label F::*, ComboBox F::*, RadioButton F::*, Button F::*,
+                              PageControl F::*, TabSheet F::*, RadioGroup F::*, ListBox F::*,
+                              Edit F::*, Memo F::*>;
   Member member;
   const char* name;
   const char* parent;

@@ -201,13 +201,13 @@ Palette::~Palette() {
 
 bool Palette::WaitShown(int ms) {
   return WaitFor(
-      [this] {
-        FindTop f{pi_.dwProcessId, nullptr, nullptr};
-        EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
-        window_ = f.found;
-        return window_ != nullptr || !Running();
-      },
-      ms) &&
+             [this] {
+               FindTop f{pi_.dwProcessId, nullptr, nullptr};
+               EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+               window_ = f.found;
+               return window_ != nullptr || !Running();
+             },
+             ms) &&
          window_ != nullptr;
 }
 
@@ -254,7 +254,8 @@ void Palette::Click(std::string_view control) const {
 std::string Palette::Text(HWND control) const {
   auto n = static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
   std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
-  n = static_cast<int>(SendMessageW(control, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(w.data())));
+  n = static_cast<int>(
+      SendMessageW(control, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(w.data())));
   w.resize(static_cast<std::size_t>(n));
   return os::WideToCp932(w);
 }

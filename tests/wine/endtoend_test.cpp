@@ -77,12 +77,12 @@ TEST(EndToEnd, PaletteValuesDrawTheEllipseAndFeedbackComesBack) {
   ASSERT_EQ(RunDraw(dir, L"--svg out.svg --dxf out.dxf"), 0u);
   auto e = FirstEllipse(dir.Read(L"out.dxf").value_or(""));
   ASSERT_FALSE(e.empty());
-  EXPECT_NEAR(e[10], 0, 1e-9);                       // centre
+  EXPECT_NEAR(e[10], 0, 1e-9);  // centre
   EXPECT_NEAR(e[20], 0, 1e-9);
   EXPECT_NEAR(e[11], 100 * std::cos(kPi / 6), 1e-6);  // major axis, tilted by 30 degrees
   EXPECT_NEAR(e[21], 100 * std::sin(kPi / 6), 1e-6);
-  EXPECT_NEAR(e[40], 0.5, 1e-12);                    // flatness
-  EXPECT_NEAR(e[42] - e[41], 2 * kPi, 1e-9);        // no angles given: the whole ellipse
+  EXPECT_NEAR(e[40], 0.5, 1e-12);             // flatness
+  EXPECT_NEAR(e[42] - e[41], 2 * kPi, 1e-9);  // no angles given: the whole ellipse
   EXPECT_NE(dir.Read(L"out.svg").value_or("").find("<svg"), std::string::npos);
 
   // The feedback carries the values it used; the palette takes it over at its next tick and

@@ -85,7 +85,6 @@ struct Flag {
   bool IsSet() { return InterlockedCompareExchange(&value, 0, 0) != 0; }
 };
 
-
 // Writes as a well-behaved drawing command: its own temporary file, then an atomic replace,
 // retried while the palette has the target open. Gives the number of refused replaces.
 int WriteAtomically(const std::wstring& path, const std::string& bytes) {

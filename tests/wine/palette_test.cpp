@@ -170,9 +170,11 @@ TEST_F(PaletteTest, AfterStartTheFileHoldsWhatIsShown) {
   const std::string shown = ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 1);
   const Case cases[] = {
       {"missing", "", ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
-      {"wrong header", "[Dorun] k318：楕円(弧)の作図\r\n1\r\n", ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
+      {"wrong header", "[Dorun] k318：楕円(弧)の作図\r\n1\r\n",
+       ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
       {"modes 2 and 5", ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 2, 5), shown},
-      {"header only", "\t[Dorun]k318：楕円(弧)の作図 \r\n", ParameterFile({"", "", "", "", "", "", "", ""}, 0, 0)},
+      {"header only", "\t[Dorun]k318：楕円(弧)の作図 \r\n",
+       ParameterFile({"", "", "", "", "", "", "", ""}, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +197,9 @@ TEST_F(PaletteTest, ArrangementsOnTheRealWindow) {
     SIZE client;
     bool row;
   };
-  const Case cases[] = {{0, {1038, 43}, true}, {1, {201, 258}, false}, {5, {201, 258}, false},
+  const Case cases[] = {{0, {1038, 43}, true},
+                        {1, {201, 258}, false},
+                        {5, {201, 258}, false},
                         {-1, {201, 258}, false}};
   const int widths[] = {129, 201, 185, 185, 169, 169};
   for (const Case& c : cases) {
@@ -233,9 +237,11 @@ TEST_F(PaletteTest, ControlsStandWhereTheLayoutSays) {
     int left, top, width, height;
   };
   const Where where[] = {
-      {"ComboBox1", 2, 16, 119, 21},   {"RadioButton1", 0, 0, 73, 17}, {"ComboBox2", 74, 0, 119, 21},
-      {"RadioButton2", 0, 24, 65, 17}, {"ComboBox3", 74, 20, 119, 21}, {"ComboBox8", 88, 0, 73, 21},
-      {"ComboBox9", 42, 20, 119, 21},  {"Button1", 0, 4, 73, 33},      {"Button2", 80, 4, 81, 33},
+      {"ComboBox1", 2, 16, 119, 21},  {"RadioButton1", 0, 0, 73, 17},
+      {"ComboBox2", 74, 0, 119, 21},  {"RadioButton2", 0, 24, 65, 17},
+      {"ComboBox3", 74, 20, 119, 21}, {"ComboBox8", 88, 0, 73, 21},
+      {"ComboBox9", 42, 20, 119, 21}, {"Button1", 0, 4, 73, 33},
+      {"Button2", 80, 4, 81, 33},
   };
   for (const Where& w : where) {
     SCOPED_TRACE(w.name);
@@ -301,8 +307,8 @@ TEST_F(PaletteTest, TabWalksTheControlsInOrderArrowsSwitchRadiosAndAltXCloses) {
   Start("", "");
   // As in any dialog, Tab reaches only the checked radio button of a group.
   const char* order[] = {"ComboBox1", "RadioButton1", "ComboBox2", "ComboBox3", "RadioButton3",
-                         "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7", "ComboBox8",
-                         "ComboBox9", "Button1", "Button2", "ComboBox1", "RadioButton1"};
+                         "ComboBox4", "ComboBox5",    "ComboBox6", "ComboBox7", "ComboBox8",
+                         "ComboBox9", "Button1",      "Button2",   "ComboBox1", "RadioButton1"};
   auto owner = [&](HWND focus) {
     // A combo box has the focus in its edit field.
     HWND parent = GetParent(focus);

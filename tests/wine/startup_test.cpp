@@ -11,9 +11,7 @@ namespace {
 
 const std::string kU = "(無指定)";
 
-std::string DefaultParameters() {
-  return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0);
-}
+std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
 
 std::string EmptySettings(int pl, int pt, int dl, int dt, int screen) {
   return Lines({std::to_string(pl), std::to_string(pt), std::to_string(dl), std::to_string(dt),
@@ -61,8 +59,8 @@ TEST(Startup, AloneShowsOnePaletteWritesParametersAndSavesSettingsAtClose) {
 
 TEST(Startup, SecondInstanceEndsAtOnceTouchingNoFile) {
   TempFolder dir;
-  dir.Write(L"k318z.dat", Lines({"300", "200", "50", "60", "0", "1", "100", "0", "0", "0", "0",
-                                 "0", "0", "0"}));
+  dir.Write(L"k318z.dat",
+            Lines({"300", "200", "50", "60", "0", "1", "100", "0", "0", "0", "0", "0", "0", "0"}));
   Palette first(dir);
   ASSERT_TRUE(first.WaitShown());
   FileState params = StateOf(dir, L"k318.dat"), settings = StateOf(dir, L"k318z.dat");
@@ -112,9 +110,8 @@ TEST(Startup, WindowOfAnotherProgramWithTheCaptionBlocksButNotTheHeaderTitle) {
 
 TEST(Startup, SettingsPositionsMoveBothWindowsAndComeBackUnchanged) {
   TempFolder dir;
-  std::string settings =
-      Lines({"300", "210", "40", "50", "0", "2", "100", "50図寸mm", "0", "0", "0", "0", "0", "0",
-             "0"});
+  std::string settings = Lines(
+      {"300", "210", "40", "50", "0", "2", "100", "50図寸mm", "0", "0", "0", "0", "0", "0", "0"});
   dir.Write(L"k318z.dat", settings);
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
