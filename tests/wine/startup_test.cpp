@@ -168,3 +168,20 @@ TEST(Startup, EndOfSessionSavesTheSettings) {
   SendMessageW(p.Window(), WM_ENDSESSION, TRUE, 0);
   EXPECT_EQ(dir.Read(L"k318z.dat"), EmptySettings(196, 104, 193, 115, 0));
 }
+
+TEST(Startup, OpenSettingsDialogAddsNothingToTheCountButStillRefusesASecond) {
+  TempFolder dir;
+  Palette first(dir);
+  ASSERT_TRUE(first.WaitShown());
+  PostMessageW(first.Control("Button1"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(first.Dialog()) != FALSE; }));
+  TempFolder other;
+  Palette second(other);
+  EXPECT_TRUE(second.WaitExit(10000));
+  EXPECT_FALSE(other.Exists(L"k318.dat"));
+  // Cancel, then close: the first palette was counted alone and saves its settings.
+  SendMessageW(first.DialogControl("Button2"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(first.Dialog()); }));
+  ASSERT_TRUE(first.Close());
+  EXPECT_TRUE(dir.Exists(L"k318z.dat"));
+}
