@@ -13,11 +13,24 @@ void (*g_observer)(Op) = nullptr;
 constexpr std::size_t kChunk = 64 * 1024;
 }  // namespace
 
-void FailNext(Op op, int nth) { g_faults[static_cast<int>(op)] = nth; }
+namespace detail {
+bool g_hooksArmed = false;
+}
 
-void ClearFaults() { g_faults.fill(0); }
+void FailNext(Op op, int nth) {
+  g_faults[static_cast<int>(op)] = nth;
+  detail::g_hooksArmed = true;
+}
 
-void SetOpObserver(void (*observer)(Op)) { g_observer = observer; }
+void ClearFaults() {
+  g_faults.fill(0);
+  detail::g_hooksArmed = g_observer != nullptr;
+}
+
+void SetOpObserver(void (*observer)(Op)) {
+  g_observer = observer;
+  detail::g_hooksArmed = observer != nullptr || g_faults != decltype(g_faults){};
+}
 
 bool FaultInjected(Op op) {
   if (g_observer) g_observer(op);
@@ -26,7 +39,7 @@ bool FaultInjected(Op op) {
   return --n == 0;
 }
 
-bool LineReader::ReadLine(std::string& line) {
+bool LineReader::ReadLineSlow(std::string& line) {
   line.clear();
   if (failed_ || handle_ == -1 || FaultInjected(Op::Read)) {
     failed_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,21 @@ class LineReader {
 
   bool Open(const Path& path);
   // False on a read failure; the reader then stays failed.
-  bool ReadLine(std::string& line);
+  bool ReadLine(std::string& line) {
+    // The common case, a whole line in the buffer and no test hook armed: one memchr and one
+    // copy, inline, as a settings file has hundreds of thousands of lines.
+    if (!HooksArmed() && handle_ != -1 && !failed_) {
+      const char* begin = buffer_.data() + pos_;
+      if (const void* hit = std::memchr(begin, '\n', buffer_.size() - pos_)) {
+        const char* lf = static_cast<const char*>(hit);
+        pos_ += static_cast<std::size_t>(lf - begin) + 1;
+        if (lf > begin && lf[-1] == '\r') --lf;
+        line.assign(begin, lf);
+        return true;
+      }
+    }
+    return ReadLineSlow(line);
+  }
   // False when closing failed; closing a reader that is not open is a no-op.
   bool Close();
   bool IsOpen() const;
@@ -48,6 +63,8 @@ class LineReader {
   bool AtEnd() const;
 
  private:
+  static bool HooksArmed();
+  bool ReadLineSlow(std::string& line);
   bool Fill();
   std::intptr_t handle_ = -1;
   std::string buffer_;
@@ -92,5 +109,10 @@ void ClearFaults();
 void SetOpObserver(void (*observer)(Op));
 // Called by the implementations before each system call; true means: fail it.
 bool FaultInjected(Op op);
+
+namespace detail {
+extern bool g_hooksArmed;  // a fault is pending or an observer is set
+}
+inline bool LineReader::HooksArmed() { return detail::g_hooksArmed; }
 
 }  // namespace os
