@@ -201,8 +201,10 @@ void TForm2::FormShow() {
   }
 }
 
+// The dialog closes, by any means: nothing to do, the caller reads Accepted.
 void TForm2::FormClose() {}
 
+// OK: the screen type and the eight lists go into the store, then the dialog closes.
 void TForm2::Button1Click() {
   Unit2z::ScreenType = RadioGroup1.ItemIndex();
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
@@ -214,6 +216,7 @@ void TForm2::Button1Click() {
   Close();
 }
 
+// Cancel: nothing is stored.
 void TForm2::Button2Click() {
   Accepted = false;
   Close();
@@ -223,6 +226,7 @@ ui::ListBox* TForm2::ListOfButton(const ui::Button& sender) const {
   return dynamic_cast<ui::ListBox*>(FindComponent("ListBox" + std::to_string(sender.Tag)));
 }
 
+// "▲" of any kind tab: the selected entry moves up and stays selected.
 void TForm2::Button3Click(const ui::Button& sender) {
   ui::ListBox* list = ListOfButton(sender);
   if (!list) return;
@@ -234,6 +238,7 @@ void TForm2::Button3Click(const ui::Button& sender) {
   list->SetItemIndex(i - 1);
 }
 
+// "▼" of any kind tab: the selected entry moves down and stays selected.
 void TForm2::Button4Click(const ui::Button& sender) {
   ui::ListBox* list = ListOfButton(sender);
   if (!list) return;
@@ -245,6 +250,7 @@ void TForm2::Button4Click(const ui::Button& sender) {
   list->SetItemIndex(i + 1);
 }
 
+// "削除" of any kind tab: the selected entry goes, without asking; nothing stays selected.
 void TForm2::Button5Click(const ui::Button& sender) {
   ui::ListBox* list = ListOfButton(sender);
   if (!list) return;
@@ -254,6 +260,7 @@ void TForm2::Button5Click(const ui::Button& sender) {
   list->SetItemIndex(-1);
 }
 
+// The user selected an entry: it goes into the kind's edit field (and unit group).
 void TForm2::ListBoxClick(int kind) {
   const ui::ListBox& list = Pages[static_cast<std::size_t>(kind)].List;
   int i = list.ItemIndex();
@@ -271,6 +278,7 @@ void TForm2::ShowDataItem(int kind, const std::string& text) {
   }
 }
 
+// "追加登録": the edit text, in its kind's stored form, goes to the end of the list.
 void TForm2::AddEntry(int kind) {
   KindPage& p = Pages[static_cast<std::size_t>(kind)];
   if (p.List.Count() >= Unit2z::kMaxPresets) return;
@@ -283,6 +291,7 @@ void TForm2::AddEntry(int kind) {
   p.List.Add(*entry);
 }
 
+// "編集登録": the edit text, in its kind's stored form, replaces the selected entry.
 void TForm2::ReplaceEntry(int kind) {
   KindPage& p = Pages[static_cast<std::size_t>(kind)];
   int i = p.List.ItemIndex();
