@@ -256,47 +256,34 @@ LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-void BuildControls(Form& form, std::span<Control* const> controls,
-                   std::span<const char* const> parents, std::span<const CreateArgs> args,
-                   std::span<const int> tabOrders) {
-  for (std::size_t i = 0; i < controls.size(); ++i) {
-    Control* parent = parents[i] && *parents[i] ? form.FindComponent(parents[i]) : &form;
+void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
+  for (const ControlRowPtr& r : rows) {
+    Control& c = *r.control;
+    c.Name = r.name;
+    if (r.handler) c.BindEvent(r.handler);
+    CreateArgs args{r.left, r.top, r.width, r.height, r.caption, r.tag, r.tabOrder >= 0};
+    Control* parent = r.parent.empty() ? &form : form.FindComponent(r.parent);
     if (auto* pages = dynamic_cast<PageControl*>(parent)) {
-      auto* sheet = dynamic_cast<TabSheet*>(controls[i]);
-      sheet->Create(*pages->Parent(), args[i]);
-      pages->AddSheet(*sheet);
+      auto& sheet = dynamic_cast<TabSheet&>(c);
+      sheet.Create(*pages->Parent(), args);
+      pages->AddSheet(sheet);
     } else {
-      controls[i]->Create(*static_cast<Container*>(parent), args[i]);
+      c.Create(*static_cast<Container*>(parent), args);
     }
-    if (dynamic_cast<PageControl*>(controls[i])) form.AddKeyHandler(*controls[i]);
+    if (dynamic_cast<PageControl*>(&c)) form.AddKeyHandler(c);
   }
   // The dialog manager walks children in z-order: put each parent's tab stops in tab order.
-  std::vector<std::size_t> order(controls.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return tabOrders[a] < tabOrders[b]; });
-  for (std::size_t i : order) {
-    if (tabOrders[i] >= 0) {
-      SetWindowPos(controls[i]->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+  std::vector<const ControlRowPtr*> order;
+  for (const ControlRowPtr& r : rows) {
+    if (r.tabOrder >= 0) order.push_back(&r);
   }
-}
-
-void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
-  std::vector<Control*> controls;
-  std::vector<const char*> parents;
-  std::vector<CreateArgs> args;
-  std::vector<int> tabs;
-  for (const auto& r : rows) {
-    r.control->Name = r.name;
-    if (r.handler) r.control->BindEvent(r.handler);
-    controls.push_back(r.control);
-    parents.push_back(r.parent.c_str());
-    args.push_back(CreateArgs{r.left, r.top, r.width, r.height, r.caption, r.tag, r.tabOrder >= 0});
-    tabs.push_back(r.tabOrder);
+  std::stable_sort(order.begin(), order.end(), [](const ControlRowPtr* a, const ControlRowPtr* b) {
+    return a->tabOrder < b->tabOrder;
+  });
+  for (const ControlRowPtr* r : order) {
+    SetWindowPos(r->control->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  BuildControls(form, controls, parents, args, tabs);
 }
 
 int RunMessageLoop() {

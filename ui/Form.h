@@ -99,31 +99,6 @@ Control& ControlOf(F& form, const typename ControlRow<F>::Member& member) {
   return std::visit([&form](auto m) -> Control& { return form.*m; }, member);
 }
 
-// Creates every control of a layout table, in table order, and puts the tab order of each
-// parent's children in the order of their tabOrder column.
-void BuildControls(Form& form, std::span<Control* const> controls,
-                   std::span<const char* const> parents, std::span<const CreateArgs> args,
-                   std::span<const int> tabOrders);
-
-template <class F>
-void BuildLayout(F& form, std::span<const ControlRow<F>> rows) {
-  std::vector<Control*> controls;
-  std::vector<const char*> parents;
-  std::vector<CreateArgs> args;
-  std::vector<int> tabs;
-  for (const auto& r : rows) {
-    Control& c = ControlOf(form, r.member);
-    c.Name = r.name;
-    if (r.handler) c.BindEvent([&form, h = r.handler] { (form.*h)(); });
-    controls.push_back(&c);
-    parents.push_back(r.parent);
-    args.push_back(CreateArgs{r.left, r.top, r.width, r.height, r.caption ? r.caption : "", r.tag,
-                              r.tabOrder >= 0});
-    tabs.push_back(r.tabOrder);
-  }
-  BuildControls(form, controls, parents, args, tabs);
-}
-
 // A layout row that points at its control directly, for controls held in arrays or built from
 // tables at run time; the same columns as ControlRow.
 struct ControlRowPtr {
@@ -137,6 +112,21 @@ struct ControlRowPtr {
   std::function<void()> handler;
 };
 
+// Creates every control of a layout table, in table order, and puts the tab order of each
+// parent's children in the order of their tabOrder column.
 void BuildLayout(Form& form, std::span<const ControlRowPtr> rows);
+
+template <class F>
+void BuildLayout(F& form, std::span<const ControlRow<F>> rows) {
+  std::vector<ControlRowPtr> direct;
+  direct.reserve(rows.size());
+  for (const auto& r : rows) {
+    std::function<void()> handler;
+    if (r.handler) handler = [&form, h = r.handler] { (form.*h)(); };
+    direct.push_back({&ControlOf(form, r.member), r.name, r.parent, r.left, r.top, r.width,
+                      r.height, r.caption ? r.caption : "", r.tabOrder, r.tag, std::move(handler)});
+  }
+  BuildLayout(static_cast<Form&>(form), direct);
+}
 
 }  // namespace ui
