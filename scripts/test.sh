@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
 jobs=$(nproc)
 
-cmake -S . -B build/native -G Ninja >/dev/null || exit 1
+cmake --preset native >/dev/null || exit 1
 cmake --build build/native -j "$jobs" || exit 1
-cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null || exit 1
+cmake --preset win >/dev/null || exit 1
 cmake --build build/win -j "$jobs" || exit 1
 
 source scripts/wine-env.sh
