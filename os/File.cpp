@@ -8,7 +8,7 @@
 namespace os {
 
 namespace {
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 }  // namespace
 
 #if K318_TEST_HOOKS

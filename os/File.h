@@ -109,6 +109,7 @@ inline bool LineReader::ReadLine(std::string& line) {
     return false;
   }
   const char* begin = buffer_.data() + pos_;
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a byte search, no C string involved
   if (const void* hit = std::memchr(begin, '\n', buffer_.size() - pos_)) {
     const char* lf = static_cast<const char*>(hit);
     pos_ += static_cast<std::size_t>(lf - begin) + 1;

@@ -14,7 +14,7 @@ using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 
 // The reader fills its buffer in chunks of this size; lines that straddle it are the risky ones.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 class FileTest : public ::testing::Test {
  protected:
