@@ -83,7 +83,11 @@ void Form::EnsureCreated() {
   FormStyle style = *later_;
   later_.reset();
   CreateForm(style);
-  if (onCreate) onCreate();
+  try {
+    if (onCreate) onCreate();
+  } catch (...) {
+    // Cut short (out of memory) like a show handler: the form still shows and closes.
+  }
 }
 
 Form* Form::FromHandle(HWND hwnd) {
