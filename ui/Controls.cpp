@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "os/Text.h"
+#include "ui/Completion.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -285,11 +286,15 @@ void ComboBox::Complete() {
   DWORD start = 0, end = 0;
   SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
-  EnsureListed();
-  auto i = static_cast<int>(
-      SendMessageW(hwnd_, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(typed.c_str())));  // prefix, case ignored
-  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  // Letter case folds by the system's own table, full-width letters included, as its string
+  // search in a list does; the search runs on the entries themselves, so that the control's list
+  // stays unfilled.
+  int i = FirstCompletion(
+      typed, items_, [](std::string_view bytes) { return os::Cp932ToWide(bytes); },
+      [](std::wstring& text) {
+        if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+      });
+  if (i < 0) return;
   SetText(items_[static_cast<std::size_t>(i)]);
   SendMessageW(edit_, EM_SETSEL, typed.size(), wide_.size());
 }
@@ -528,6 +533,9 @@ void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index,
 
 void Edit::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"EDIT", ES_AUTOHSCROLL | WS_GROUP, WS_EX_CLIENTEDGE, args, L"");
+  // An entry has no length limit: the control's default of 30000 characters would cut pasted
+  // texts and refuse typing into longer loaded ones.
+  SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
   SetText(args.Caption);
 }
 
@@ -542,10 +550,14 @@ void Edit::SetText(std::string_view text) {
 // ---- Memo ------------------------------------------------------------------------------------
 
 namespace {
-// Tab, Enter and Esc leave a read-only memo to the dialog manager.
+// Tab, Enter and Esc leave a read-only memo to the dialog manager. Without DLGC_HASSETSEL the
+// dialog manager does not select the whole help text when Tab reaches it, which would also
+// scroll it to the end; the caret stays where it was, at the top until the user moves it.
 LRESULT CALLBACK MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   LRESULT r = DefSubclassProc(h, msg, wp, lp);
-  if (msg == WM_GETDLGCODE) r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  if (msg == WM_GETDLGCODE) {
+    r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
+  }
   return r;
 }
 }  // namespace
@@ -621,6 +633,16 @@ LRESULT PageControl::Notify(NMHDR* hdr) {
 }
 
 bool PageControl::PreTranslate(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && msg.hwnd == hwnd_ &&
+      GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+    // From a tab header the dialog manager would go on to the controls after the page control,
+    // past the sheet the header shows; the sheet comes first, as in a property sheet. Shift+Tab
+    // keeps the dialog manager's way.
+    HWND first = FirstStopOfActiveSheet();
+    if (!first) return false;
+    ::SetFocus(first);
+    return true;
+  }
   if (msg.message != WM_SYSCHAR) return false;
   auto upper = [](WPARAM c) {
     return reinterpret_cast<UINT_PTR>(
@@ -635,6 +657,24 @@ bool PageControl::PreTranslate(MSG& msg) {
     }
   }
   return false;
+}
+
+HWND PageControl::FirstStopOfActiveSheet() const {
+  int active = ActiveIndex();
+  if (active < 0 || active >= static_cast<int>(sheets_.size())) return nullptr;
+  HWND first =
+      GetNextDlgTabItem(sheets_[static_cast<std::size_t>(active)]->Handle(), nullptr, FALSE);
+  auto isRadio = [](HWND h) {
+    return (SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
+  };
+  auto checked = [](HWND h) { return SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  // A radio group is entered at its checked button.
+  if (first && isRadio(first) && !checked(first)) {
+    for (HWND c = GetWindow(GetParent(first), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (isRadio(c) && checked(c) && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
+    }
+  }
+  return first;
 }
 
 // ---- Timer -----------------------------------------------------------------------------------

@@ -239,6 +239,8 @@ class PageControl : public Control {
 
  private:
   void ShowActive();
+  // Where Tab from the tab header goes: the first tab stop of the shown sheet.
+  HWND FirstStopOfActiveSheet() const;
   std::vector<TabSheet*> sheets_;
   std::vector<wchar_t> keys_;
 };

@@ -108,7 +108,7 @@ TEST(Startup, WindowOfAnotherProgramWithTheCaptionBlocksButNotTheHeaderTitle) {
   }
 }
 
-TEST(Startup, SettingsPositionsMoveBothWindowsAndComeBackUnchanged) {
+TEST(Startup, SettingsPositionsMoveThePaletteAndComeBackUnchanged) {
   TempFolder dir;
   std::string settings = Lines(
       {"300", "210", "40", "50", "0", "2", "100", "50図寸mm", "0", "0", "0", "0", "0", "0", "0"});
@@ -119,9 +119,9 @@ TEST(Startup, SettingsPositionsMoveBothWindowsAndComeBackUnchanged) {
   GetWindowRect(p.Window(), &r);
   EXPECT_EQ(r.left, 300);
   EXPECT_EQ(r.top, 210);
-  GetWindowRect(p.Dialog(), &r);
-  EXPECT_EQ(r.left, 40);
-  EXPECT_EQ(r.top, 50);
+  // The settings dialog's window is made at its first showing; a run that never shows it
+  // writes back the position it read.
+  EXPECT_EQ(p.Dialog(), nullptr);
   ASSERT_TRUE(p.Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), settings);
 }
