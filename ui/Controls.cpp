@@ -339,11 +339,9 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
     settingText_ = false;
     listed_ = false;
   }
-  items_.clear();
-  std::size_t n = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
-  items_.reserve(n + 1);
-  items_.emplace_back(first);
-  for (std::size_t i = 0; i < n && i < rest.size(); ++i) items_.push_back(rest[i]);
+  items_.first = std::string(first);
+  items_.rest = &rest;
+  items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
 }
 
 // The control's own list is filled when it is first needed (dropped down, walked with the keys,
@@ -354,8 +352,8 @@ void ComboBox::EnsureListed() {
   listed_ = true;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
-  for (const auto& item : items_) {
-    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
+  for (std::size_t i = 0, n = items_.size(); i < n; ++i) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[i]).c_str()));
   }
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
