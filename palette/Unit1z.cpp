@@ -238,7 +238,7 @@ void TForm1::ArrangePalette() {
   for (ui::Panel* p : panels) {
     RECT b = p->Bounds();
     int w = b.right - b.left, h = b.bottom - b.top;
-    p->SetPosition(x, y);
+    if (b.left != x || b.top != y) p->SetPosition(x, y);
     if (horizontal) {
       x += w;
       width += w;
@@ -259,8 +259,9 @@ void TForm1::ArrangePalette() {
 
 void TForm1::ShowParameters() {
   for (const ComboKind& c : kCombos) (this->*c.combo).SetText(Parameters.Text(c.kind));
+  // Unchecking an unchecked button changes nothing but costs the button's redraw.
   for (ui::RadioButton* r : {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4}) {
-    r->SetChecked(false);
+    if (r->Checked()) r->SetChecked(false);
   }
   // All four are unchecked now, so checking runs their click handlers, which write the file.
   // The second write holds all the first one would (and the modes it normalises), so the writes
