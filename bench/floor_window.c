@@ -5,11 +5,12 @@
    at the same places. No files, no timer, no settings dialog, no item-height correction and no
    texts in the combo boxes. Its caption differs from the palette's, so that a floor left on
    screen never counts as a running palette. Being visible is its "shown" signal to the driver. */
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 static HFONT g_font;
 static HBRUSH g_white;
+static HWND g_first; /* the first tab stop, which takes the focus whenever the window is active */
 
 static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -42,6 +43,12 @@ static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       FillRect((HDC)wp, &rc, g_white);
       return 1;
     }
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && g_first) {
+        SetFocus(g_first);
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -56,38 +63,27 @@ typedef struct {
 } Child;
 
 static const Child kChildren[] = {
-    {0, 0, 5, 1, 46, 13, L"X半径："},
-    {0, 1, 2, 16, 119, 21, L""},
-    {1, 2, 0, 0, 73, 17, L"偏平率："},
-    {1, 1, 74, 0, 119, 21, L""},
-    {1, 2, 0, 24, 65, 17, L"Y半径："},
-    {1, 1, 74, 20, 119, 21, L""},
-    {2, 2, 0, 0, 57, 17, L"始角："},
-    {2, 1, 58, 0, 119, 21, L""},
-    {2, 0, 18, 24, 39, 13, L"終角："},
-    {2, 1, 58, 20, 119, 21, L""},
-    {3, 2, 0, 0, 57, 17, L"始角："},
-    {3, 1, 58, 0, 119, 21, L""},
-    {3, 0, 5, 24, 52, 13, L"円弧角："},
-    {3, 1, 58, 20, 119, 21, L""},
-    {4, 0, 0, 4, 85, 13, L"多重 分割数："},
-    {4, 1, 88, 0, 73, 21, L""},
-    {4, 0, 0, 24, 39, 13, L"傾き："},
-    {4, 1, 42, 20, 119, 21, L""},
-    {5, 3, 0, 4, 73, 33, L"設定(&S)"},
-    {5, 3, 80, 4, 81, 33, L"閉じる(&X)"},
+    {0, 0, 5, 1, 46, 13, L"X半径："},       {0, 1, 2, 16, 119, 21, L""},
+    {1, 2, 0, 0, 73, 17, L"偏平率："},      {1, 1, 74, 0, 119, 21, L""},
+    {1, 2, 0, 24, 65, 17, L"Y半径："},      {1, 1, 74, 20, 119, 21, L""},
+    {2, 2, 0, 0, 57, 17, L"始角："},        {2, 1, 58, 0, 119, 21, L""},
+    {2, 0, 18, 24, 39, 13, L"終角："},      {2, 1, 58, 20, 119, 21, L""},
+    {3, 2, 0, 0, 57, 17, L"始角："},        {3, 1, 58, 0, 119, 21, L""},
+    {3, 0, 5, 24, 52, 13, L"円弧角："},     {3, 1, 58, 20, 119, 21, L""},
+    {4, 0, 0, 4, 85, 13, L"多重 分割数："}, {4, 1, 88, 0, 73, 21, L""},
+    {4, 0, 0, 24, 39, 13, L"傾き："},       {4, 1, 42, 20, 119, 21, L""},
+    {5, 3, 0, 4, 73, 33, L"設定(&S)"},      {5, 3, 80, 4, 81, 33, L"閉じる(&X)"},
 };
 
 static const int kPanelWidths[6] = {129, 201, 185, 185, 169, 169};
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
   static const wchar_t* const kClasses[] = {L"STATIC", L"COMBOBOX", L"BUTTON", L"BUTTON"};
-  static const DWORD kStyles[] = {SS_LEFT,
-                                  CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
+  static const DWORD kStyles[] = {SS_LEFT, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
                                   BS_RADIOBUTTON | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP};
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   WNDCLASSEXW wc;
-  HWND panels[6], form, first = NULL;
+  HWND panels[6], form;
   RECT r = {0, 0, 1038, 43};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD ex = WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
@@ -130,16 +126,15 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     const Child* c = &kChildren[i];
     /* A drop-down's window height is its list's: the field and 8 rows. */
     int height = c->kind == 1 ? c->height + 8 * 13 + 2 : c->height;
-    HWND h = CreateWindowExW(0, kClasses[c->kind], c->text,
-                             WS_CHILD | WS_VISIBLE | WS_GROUP | kStyles[c->kind], c->left, c->top,
-                             c->width, height, panels[c->panel], (HMENU)(INT_PTR)(1000 + i), inst,
-                             NULL);
+    HWND h = CreateWindowExW(
+        0, kClasses[c->kind], c->text, WS_CHILD | WS_VISIBLE | WS_GROUP | kStyles[c->kind], c->left,
+        c->top, c->width, height, panels[c->panel], (HMENU)(INT_PTR)(1000 + i), inst, NULL);
     SendMessageW(h, WM_SETFONT, (WPARAM)g_font, FALSE);
-    if (!first && c->kind != 0) first = h;
+    if (!g_first && c->kind != 0) g_first = h;
   }
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
-  if (first) SetFocus(first);
+  if (g_first) SetFocus(g_first);
   while (GetMessageW(&m, NULL, 0, 0) > 0) {
     if (IsDialogMessageW(form, &m)) continue;
     TranslateMessage(&m);

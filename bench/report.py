@@ -139,15 +139,18 @@ def figures(path):
     if "idle_cpu_percent" in r and not r.get("idle_failed"):
         wall = r["idle_wall_s"]
         p = r["idle_cpu_percent"]
-        row("CPU time, %d s idle" % r["idle_seconds"], "%.1f ms" % r["idle_cpu_ms"],
+        row("CPU time, %d s idle, palette active" % r["idle_seconds"], "%.1f ms" % r["idle_cpu_ms"],
             "%.1f s of one core" % wall, "%.3f %%" % p, "< 0.1 %", yes(p < 0.1))
-        if "idle_floor_cpu_ms" in r:
-            f = r["idle_floor_cpu_ms"]
-            own = r["idle_cpu_ms"] - f
-            row("  of it the focused edit's caret (the floor, same seconds)", "%.1f ms" % f, "-",
-                "%.3f %%" % (100 * f / 1000 / wall), "-", "-")
-            row("  of it the palette's own timer (palette minus floor)", "%.1f ms" % own, "-",
-                "%.3f %%" % (100 * own / 1000 / wall), "-", "-")
+        if "idle_inactive_cpu_ms" in r and not r.get("idle_inactive_failed"):
+            w2 = r["idle_inactive_wall_s"]
+            t = r["idle_inactive_cpu_ms"]
+            c = r["idle_inactive_floor_cpu_ms"]
+            row("  of it the palette's timer (palette inactive, same length)", "%.1f ms" % t, "-",
+                "%.3f %%" % (100 * t / 1000 / w2), "-", "-")
+            row("  of it the caret (the floor active, same seconds)", "%.1f ms" % c, "-",
+                "%.3f %%" % (100 * c / 1000 / w2), "-", "-")
+        else:
+            row("  of it the palette's timer", "failed", "-", "-", "-", "-")
         if "idle_minimal_cpu_ms" in r:
             m = r["idle_minimal_cpu_ms"]
             row("  minimal window, same seconds (for reference)", "%.1f ms" % m, "-",

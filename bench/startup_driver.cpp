@@ -411,43 +411,55 @@ double CpuSecondsOf(const std::wstring& procDir) {
   return total;
 }
 
-// The palette and, beside it over the same seconds, the minimal window and the floor: the
-// floor's focused edit field blinks its caret as the palette's does, so the palette's excess
-// over the floor is its own timer.
+// CPU time while idle, in two phases of the given seconds with the palette, the floor and the
+// minimal window running side by side. First the palette is the active window: its focused edit
+// field blinks its caret, the figure a user sees. Then the floor is: only the active window's
+// caret blinks, so the palette's time is its once-a-second timer alone and the floor's the caret.
 void Idle(const std::wstring& palette, const std::wstring& minimal, const std::wstring& floor,
           int seconds) {
   Folder folder, minimalFolder, floorFolder;
   std::wstring param = folder.File(L"k318.dat");
   Child base(minimal, minimalFolder, L"minimal_window.exe");
   base.WaitReady(nullptr, nullptr);
-  const std::wstring baseProc = base.UnixProcFolder();
   Child flo(floor, floorFolder, L"floor_window.exe");
   flo.WaitReady(nullptr, nullptr);
-  const std::wstring floorProc = flo.UnixProcFolder();
   Child child(palette, folder, L"k318z.exe");
   if (!child.Started() || child.WaitReady(&param, nullptr) < 0) {
     std::printf("idle_failed 1\n");
     return;
   }
-  const std::wstring proc = child.UnixProcFolder();
-  if (proc.empty()) {
+  const std::wstring proc = child.UnixProcFolder(), baseProc = base.UnixProcFolder(),
+                     floorProc = flo.UnixProcFolder();
+  if (proc.empty() || floorProc.empty()) {
     std::printf("idle_failed 1\n");
     return;
   }
-  Sleep(1000);  // past start-up
-  double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), f0 = CpuSecondsOf(floorProc);
-  double t0 = Now();
-  Sleep(static_cast<DWORD>(seconds) * 1000);
-  double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), f1 = CpuSecondsOf(floorProc);
-  double t1 = Now();
-  if (b0 >= 0 && b1 >= 0) std::printf("idle_minimal_cpu_ms %.3f\n", (b1 - b0) * 1000);
-  if (f0 >= 0 && f1 >= 0) std::printf("idle_floor_cpu_ms %.3f\n", (f1 - f0) * 1000);
-  if (c0 < 0 || c1 < 0 || !child.Running()) {
-    std::printf("idle_failed 1\n");
-    return;
+  struct Phase {
+    const char* name;
+    HWND active;
+  };
+  const Phase phases[] = {{"idle", child.Window()}, {"idle_inactive", flo.Window()}};
+  for (const Phase& ph : phases) {
+    SetForegroundWindow(ph.active);
+    Sleep(1000);  // past start-up, or past the switch
+    if (GetForegroundWindow() != ph.active) {
+      std::printf("%s_failed 1\n", ph.name);
+      continue;
+    }
+    double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), f0 = CpuSecondsOf(floorProc);
+    double t0 = Now();
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), f1 = CpuSecondsOf(floorProc);
+    double t1 = Now();
+    if (c0 < 0 || c1 < 0 || f0 < 0 || f1 < 0 || !child.Running()) {
+      std::printf("%s_failed 1\n", ph.name);
+      continue;
+    }
+    std::printf("%s_wall_s %.3f\n%s_cpu_ms %.3f\n%s_cpu_percent %.5f\n%s_floor_cpu_ms %.3f\n",
+                ph.name, t1 - t0, ph.name, (c1 - c0) * 1000, ph.name, 100 * (c1 - c0) / (t1 - t0),
+                ph.name, (f1 - f0) * 1000);
+    if (b0 >= 0 && b1 >= 0) std::printf("%s_minimal_cpu_ms %.3f\n", ph.name, (b1 - b0) * 1000);
   }
-  std::printf("idle_wall_s %.3f\nidle_cpu_ms %.3f\nidle_cpu_percent %.5f\n", t1 - t0,
-              (c1 - c0) * 1000, 100 * (c1 - c0) / (t1 - t0));
   std::fflush(stdout);
 }
 
