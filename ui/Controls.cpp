@@ -42,13 +42,16 @@ void RegisterPanelClass(WNDPROC proc) {
   done = true;
 }
 
-SIZE TextExtent(HWND h, HFONT font, const std::wstring& text) {
+// Every label is measured on one memory DC compatible with the screen, kept for the program's
+// life: a window's DC costs a round trip to get and to release (under Wine a visible-region
+// query each), and the extent of a font is the same on both.
+SIZE TextExtent(HFONT font, const std::wstring& text) {
+  static HDC dc = CreateCompatibleDC(nullptr);
   SIZE size{0, 0};
-  HDC dc = GetDC(h);
+  if (!dc) return size;
   HGDIOBJ old = SelectObject(dc, font);
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
-  ReleaseDC(h, dc);
   return size;
 }
 
@@ -210,10 +213,12 @@ void TabSheet::Create(Container& parent, const CreateArgs& args) {
 
 void Label::Create(Container& parent, const CreateArgs& args) {
   std::wstring text = W(args.Caption);
-  CreateChild(parent, L"STATIC", SS_LEFT, 0, args, text);
-  // Labels size themselves to their text.
-  SIZE s = TextExtent(hwnd_, parent.OwnerForm().Font(), text);
-  SetBounds(args.Left, args.Top, s.cx, s.cy);
+  // Labels size themselves to their text: created at that size, never resized.
+  SIZE s = TextExtent(parent.OwnerForm().Font(), text);
+  CreateArgs a = args;
+  a.Width = s.cx;
+  a.Height = s.cy;
+  CreateChild(parent, L"STATIC", SS_LEFT, 0, a, text);
 }
 
 // ---- ComboBox --------------------------------------------------------------------------------
@@ -228,15 +233,34 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_GROUP, 0, a,
               L"");
   // Make the closed box exactly as high as the layout says, whatever the font. Systems differ in
-  // what the field height they report means, so correct by measuring.
-  auto field = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  for (int i = 0; i < 4; ++i) {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    int shown = r.bottom - r.top;
-    if (shown == args.Height) break;
-    field += args.Height - shown;
-    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  // what the field height they report means, so the first box corrects by measuring; the others
+  // of the same font and height take the field height it settled on in one step, since every
+  // correction resizes the box and its list's own window (under Wine an X window each).
+  struct Settled {
+    HFONT font;
+    int height, reported, field;
+  };
+  static Settled settled{};
+  HFONT font = parent.OwnerForm().Font();
+  if (font && settled.font == font && settled.height == args.Height) {
+    if (settled.field != settled.reported) {
+      SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), settled.field);
+    }
+  } else {
+    auto reported =
+        static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    int field = reported;
+    for (int i = 0; i < 4; ++i) {
+      RECT r;
+      GetWindowRect(hwnd_, &r);
+      int shown = r.bottom - r.top;
+      if (shown == args.Height) {
+        settled = Settled{font, args.Height, reported, field};
+        break;
+      }
+      field += args.Height - shown;
+      SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
   }
   SendMessageW(hwnd_, CB_SETMINVISIBLE, kDropRows, 0);
   COMBOBOXINFO info{};
@@ -245,7 +269,7 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
     edit_ = info.hwndItem;
     SetWindowSubclass(edit_, &ComboBox::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
-  SetText(args.Caption);
+  if (!args.Caption.empty()) SetText(args.Caption);  // created empty: nothing to set otherwise
 }
 
 LRESULT CALLBACK ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
@@ -320,11 +344,9 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
     settingText_ = false;
     listed_ = false;
   }
-  items_.clear();
-  std::size_t n = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
-  items_.reserve(n + 1);
-  items_.emplace_back(first);
-  for (std::size_t i = 0; i < n && i < rest.size(); ++i) items_.push_back(rest[i]);
+  items_.first = std::string(first);
+  items_.rest = &rest;
+  items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
 }
 
 // The control's own list is filled when it is first needed (dropped down, walked with the keys,
@@ -335,8 +357,8 @@ void ComboBox::EnsureListed() {
   listed_ = true;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
-  for (const auto& item : items_) {
-    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
+  for (std::size_t i = 0, n = items_.size(); i < n; ++i) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[i]).c_str()));
   }
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);

@@ -314,7 +314,18 @@ void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
     }
     if (dynamic_cast<PageControl*>(&c)) form.AddKeyHandler(c);
   }
-  // The dialog manager walks children in z-order: put each parent's tab stops in tab order.
+  // The dialog manager walks children in z-order, and each new child goes below its siblings.
+  // Where every parent's tab stops stand in the table in tab order, creation order is tab order
+  // already; otherwise put each parent's tab stops in tab order.
+  std::map<std::string_view, int> lastTab;
+  bool inOrder = true;
+  for (const ControlRowPtr& r : rows) {
+    if (r.tabOrder < 0) continue;
+    auto [it, first] = lastTab.try_emplace(r.parent, r.tabOrder);
+    if (!first && r.tabOrder < it->second) inOrder = false;
+    it->second = r.tabOrder;
+  }
+  if (inOrder) return;
   std::vector<const ControlRowPtr*> order;
   for (const ControlRowPtr& r : rows) {
     if (r.tabOrder >= 0) order.push_back(&r);
