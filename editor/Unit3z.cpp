@@ -125,12 +125,12 @@ void TForm2::CreateEditor(HWND owner) {
 }
 
 void TForm2::BuildControls() {
-  using Row = ui::ControlRowPtr;
+  using Row = ui::ControlRow;
   std::vector<Row> rows = {
-      {&PageControl1, "PageControl1", "", 0, 0, 338, 254, "", 0, 0, nullptr},
-      {&TabSheet1, "TabSheet1", "PageControl1", 0, 0, 0, 0, "全般(&0)", -1, 0, nullptr},
-      {&RadioGroup1, "RadioGroup1", "TabSheet1", 8, 8, 137, 41, "画面タイプ", 0, 0, nullptr},
-      {&Memo1, "Memo1", "TabSheet1", 8, 56, 313, 161, "", 1, 0, nullptr},
+      {&PageControl1, "PageControl1", "", {0, 0, 338, 254}, "", 0, 0, nullptr},
+      {&TabSheet1, "TabSheet1", "PageControl1", {0, 0, 0, 0}, "全般(&0)", -1, 0, nullptr},
+      {&RadioGroup1, "RadioGroup1", "TabSheet1", {8, 8, 137, 41}, "画面タイプ", 0, 0, nullptr},
+      {&Memo1, "Memo1", "TabSheet1", {8, 56, 313, 161}, "", 1, 0, nullptr},
   };
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
     const KindTab& s = kKinds[k];
@@ -143,32 +143,55 @@ void TForm2::BuildControls() {
     };
     p.Box.SetColor(kGrey);
     p.Units.SetColor(kGrey);
-    rows.push_back({&p.Sheet, s.sheet, "PageControl1", 0, 0, 0, 0, s.caption, -1, 0, nullptr});
-    rows.push_back({&p.ListLabel, label(1), s.sheet, 0, 0, 0, 0, "データ一覧", -1, 0, nullptr});
-    rows.push_back({&p.ItemLabel, label(2), s.sheet, 144, 0, 0, 0, "データ項目", -1, 0, nullptr});
-    rows.push_back({&p.List, "ListBox" + n, s.sheet, 0, 16, 137, 185, "", 0, 0,
-                    [this, h = s.listClick] { (this->*h)(); }});
+    rows.push_back({&p.Sheet, s.sheet, "PageControl1", {0, 0, 0, 0}, s.caption, -1, 0, nullptr});
+    rows.push_back({&p.ListLabel, label(1), s.sheet, {0, 0, 0, 0}, "データ一覧", -1, 0, nullptr});
+    rows.push_back({&p.ItemLabel, label(2), s.sheet, {144, 0, 0, 0}, "データ項目", -1, 0, nullptr});
     rows.push_back(
-        {&p.Up, s.up, s.sheet, 0, 200, 41, 25, "▲", 1, k, shared(&TForm2::Button3Click, p.Up)});
-    rows.push_back({&p.Down, s.down, s.sheet, 40, 200, 41, 25, "▼", 2, k,
+        {&p.List, "ListBox" + n, s.sheet, {0, 16, 137, 185}, "", 0, 0, [this, h = s.listClick] {
+           (this->*h)();
+         }});
+    rows.push_back(
+        {&p.Up, s.up, s.sheet, {0, 200, 41, 25}, "▲", 1, k, shared(&TForm2::Button3Click, p.Up)});
+    rows.push_back({&p.Down,
+                    s.down,
+                    s.sheet,
+                    {40, 200, 41, 25},
+                    "▼",
+                    2,
+                    k,
                     shared(&TForm2::Button4Click, p.Down)});
-    rows.push_back({&p.Delete, s.remove, s.sheet, 80, 200, 57, 25, "削除", 3, k,
+    rows.push_back({&p.Delete,
+                    s.remove,
+                    s.sheet,
+                    {80, 200, 57, 25},
+                    "削除",
+                    3,
+                    k,
                     shared(&TForm2::Button5Click, p.Delete)});
-    rows.push_back({&p.Box, box, s.sheet, 144, 16, 185, 209, "", 4, 0, nullptr});
-    rows.push_back({&p.KindLabel, label(3), box, 8, 12, 0, 0, s.label, -1, 0, nullptr});
-    rows.push_back({&p.Edit, "Edit" + n, box, s.editLeft, 8, s.editWidth, 21, "", 0, 0, nullptr});
-    if (s.units) rows.push_back({&p.Units, s.units, box, 8, 32, 169, 57, "単位", 1, 0, nullptr});
-    rows.push_back({&p.Add, s.add, box, 8, 184, 81, 25, "追加登録", 2, 0,
-                    [this, h = s.addClick] { (this->*h)(); }});
-    rows.push_back({&p.Replace, s.replace, box, 96, 184, 81, 25, "編集登録", 3, 0,
+    rows.push_back({&p.Box, box, s.sheet, {144, 16, 185, 209}, "", 4, 0, nullptr});
+    rows.push_back({&p.KindLabel, label(3), box, {8, 12, 0, 0}, s.label, -1, 0, nullptr});
+    rows.push_back({&p.Edit, "Edit" + n, box, {s.editLeft, 8, s.editWidth, 21}, "", 0, 0, nullptr});
+    if (s.units) rows.push_back({&p.Units, s.units, box, {8, 32, 169, 57}, "単位", 1, 0, nullptr});
+    rows.push_back({&p.Add, s.add, box, {8, 184, 81, 25}, "追加登録", 2, 0, [this, h = s.addClick] {
+                      (this->*h)();
+                    }});
+    rows.push_back({&p.Replace,
+                    s.replace,
+                    box,
+                    {96, 184, 81, 25},
+                    "編集登録",
+                    3,
+                    0,
                     [this, h = s.replaceClick] { (this->*h)(); }});
   }
   Panel1.SetColor(kGrey);
-  rows.push_back({&Panel1, "Panel1", "", 0, 254, 338, 29, "", 1, 0, nullptr});
-  rows.push_back(
-      {&Button1, "Button1", "Panel1", 8, 2, 89, 25, "ＯＫ(&Y)", 0, 0, [this] { Button1Click(); }});
-  rows.push_back({&Button2, "Button2", "Panel1", 112, 2, 121, 25, "キャンセル(&N)", 1, 0,
-                  [this] { Button2Click(); }});
+  rows.push_back({&Panel1, "Panel1", "", {0, 254, 338, 29}, "", 1, 0, nullptr});
+  rows.push_back({&Button1, "Button1", "Panel1", {8, 2, 89, 25}, "ＯＫ(&Y)", 0, 0, [this] {
+                    Button1Click();
+                  }});
+  rows.push_back({&Button2, "Button2", "Panel1", {112, 2, 121, 25}, "キャンセル(&N)", 1, 0, [this] {
+                    Button2Click();
+                  }});
   ui::BuildLayout(*this, rows);
 
   RadioGroup1.SetItems({"横型", "縦型"}, 2);

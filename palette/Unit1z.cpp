@@ -12,40 +12,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-using Row = ui::ControlRow<TForm1>;
-#define M(name) &TForm1::name, #name
-
-// The palette's layout: control, parent, position, size, caption, tab order, tag, handler.
-const Row kLayout[] = {
-    {M(Panel1), "", 0, 0, 129, 43, nullptr, 0, 0, nullptr},
-    {M(Panel2), "", 0, 48, 201, 43, nullptr, 1, 0, nullptr},
-    {M(Panel3), "", 0, 96, 185, 43, nullptr, 2, 0, nullptr},
-    {M(Panel4), "", 0, 144, 185, 43, nullptr, 3, 0, nullptr},
-    {M(Panel5), "", 0, 192, 169, 43, nullptr, 4, 0, nullptr},
-    {M(Panel6), "", 0, 240, 169, 43, nullptr, 5, 0, nullptr},
-    {M(Label3), "Panel1", 5, 1, 46, 13, "X半径：", -1, 0, nullptr},
-    {M(ComboBox1), "Panel1", 2, 16, 119, 21, nullptr, 0, 1, &TForm1::ComboBox1Change},
-    {M(RadioButton1), "Panel2", 0, 0, 73, 17, "偏平率：", 0, 0, &TForm1::RadioButton1Click},
-    {M(ComboBox2), "Panel2", 74, 0, 119, 21, nullptr, 1, 2, &TForm1::ComboBox2Change},
-    {M(RadioButton2), "Panel2", 0, 24, 65, 17, "Y半径：", 2, 0, &TForm1::RadioButton2Click},
-    {M(ComboBox3), "Panel2", 74, 20, 119, 21, nullptr, 3, 3, &TForm1::ComboBox3Change},
-    {M(RadioButton3), "Panel3", 0, 0, 57, 17, "始角：", 0, 0, &TForm1::RadioButton3Click},
-    {M(ComboBox4), "Panel3", 58, 0, 119, 21, nullptr, 1, 4, &TForm1::ComboBox4Change},
-    {M(Label1), "Panel3", 18, 24, 39, 13, "終角：", -1, 0, nullptr},
-    {M(ComboBox5), "Panel3", 58, 20, 119, 21, nullptr, 2, 5, &TForm1::ComboBox5Change},
-    {M(RadioButton4), "Panel4", 0, 0, 57, 17, "始角：", 0, 0, &TForm1::RadioButton4Click},
-    {M(ComboBox6), "Panel4", 58, 0, 119, 21, nullptr, 1, 4, &TForm1::ComboBox6Change},
-    {M(Label2), "Panel4", 5, 24, 52, 13, "円弧角：", -1, 0, nullptr},
-    {M(ComboBox7), "Panel4", 58, 20, 119, 21, nullptr, 2, 6, &TForm1::ComboBox7Change},
-    {M(Label6), "Panel5", 0, 4, 85, 13, "多重 分割数：", -1, 0, nullptr},
-    {M(ComboBox8), "Panel5", 88, 0, 73, 21, nullptr, 0, 7, &TForm1::ComboBox8Change},
-    {M(Label4), "Panel5", 0, 24, 39, 13, "傾き：", -1, 0, nullptr},
-    {M(ComboBox9), "Panel5", 42, 20, 119, 21, nullptr, 1, 8, &TForm1::ComboBox9Change},
-    {M(Button1), "Panel6", 0, 4, 73, 33, "設定(&S)", 0, 0, &TForm1::Button1Click},
-    {M(Button2), "Panel6", 80, 4, 81, 33, "閉じる(&X)", 1, 0, &TForm1::Button2Click},
-};
-#undef M
-
 // What one edit on the palette does: the mode it sets, the radio buttons it checks or unchecks
 // (in order), and the texts it takes into the parameter set (in order).
 struct RadioStep {
@@ -168,7 +134,41 @@ TForm1::TForm1() {
 
 void TForm1::CreatePalette() {
   CreateForm(ui::FormStyle{kPaletteCaption, 196, 104, 215, 309, true, nullptr});
-  ui::BuildLayout<TForm1>(*this, kLayout);
+  // The controls in creation order, by panel; ArrangePalette places the panels by screen type.
+  auto on = [this](void (TForm1::*handler)()) -> std::function<void()> {
+    return [this, handler] { (this->*handler)(); };
+  };
+  // clang-format off
+  const ui::ControlRow layout[] = {
+      {.control = &Panel1,       .name = "Panel1",                           .bounds = {0, 0, 129, 43},                               .tabOrder = 0},
+      {.control = &Panel2,       .name = "Panel2",                           .bounds = {0, 48, 201, 43},                              .tabOrder = 1},
+      {.control = &Panel3,       .name = "Panel3",                           .bounds = {0, 96, 185, 43},                              .tabOrder = 2},
+      {.control = &Panel4,       .name = "Panel4",                           .bounds = {0, 144, 185, 43},                             .tabOrder = 3},
+      {.control = &Panel5,       .name = "Panel5",                           .bounds = {0, 192, 169, 43},                             .tabOrder = 4},
+      {.control = &Panel6,       .name = "Panel6",                           .bounds = {0, 240, 169, 43},                             .tabOrder = 5},
+      {.control = &Label3,       .name = "Label3",       .parent = "Panel1", .bounds = {5, 1, 46, 13},    .caption = "X半径："},
+      {.control = &ComboBox1,    .name = "ComboBox1",    .parent = "Panel1", .bounds = {2, 16, 119, 21},                              .tabOrder = 0, .tag = 1, .handler = on(&TForm1::ComboBox1Change)},
+      {.control = &RadioButton1, .name = "RadioButton1", .parent = "Panel2", .bounds = {0, 0, 73, 17},    .caption = "偏平率：",      .tabOrder = 0,           .handler = on(&TForm1::RadioButton1Click)},
+      {.control = &ComboBox2,    .name = "ComboBox2",    .parent = "Panel2", .bounds = {74, 0, 119, 21},                              .tabOrder = 1, .tag = 2, .handler = on(&TForm1::ComboBox2Change)},
+      {.control = &RadioButton2, .name = "RadioButton2", .parent = "Panel2", .bounds = {0, 24, 65, 17},   .caption = "Y半径：",       .tabOrder = 2,           .handler = on(&TForm1::RadioButton2Click)},
+      {.control = &ComboBox3,    .name = "ComboBox3",    .parent = "Panel2", .bounds = {74, 20, 119, 21},                             .tabOrder = 3, .tag = 3, .handler = on(&TForm1::ComboBox3Change)},
+      {.control = &RadioButton3, .name = "RadioButton3", .parent = "Panel3", .bounds = {0, 0, 57, 17},    .caption = "始角：",        .tabOrder = 0,           .handler = on(&TForm1::RadioButton3Click)},
+      {.control = &ComboBox4,    .name = "ComboBox4",    .parent = "Panel3", .bounds = {58, 0, 119, 21},                              .tabOrder = 1, .tag = 4, .handler = on(&TForm1::ComboBox4Change)},
+      {.control = &Label1,       .name = "Label1",       .parent = "Panel3", .bounds = {18, 24, 39, 13},  .caption = "終角："},
+      {.control = &ComboBox5,    .name = "ComboBox5",    .parent = "Panel3", .bounds = {58, 20, 119, 21},                             .tabOrder = 2, .tag = 5, .handler = on(&TForm1::ComboBox5Change)},
+      {.control = &RadioButton4, .name = "RadioButton4", .parent = "Panel4", .bounds = {0, 0, 57, 17},    .caption = "始角：",        .tabOrder = 0,           .handler = on(&TForm1::RadioButton4Click)},
+      {.control = &ComboBox6,    .name = "ComboBox6",    .parent = "Panel4", .bounds = {58, 0, 119, 21},                              .tabOrder = 1, .tag = 4, .handler = on(&TForm1::ComboBox6Change)},
+      {.control = &Label2,       .name = "Label2",       .parent = "Panel4", .bounds = {5, 24, 52, 13},   .caption = "円弧角："},
+      {.control = &ComboBox7,    .name = "ComboBox7",    .parent = "Panel4", .bounds = {58, 20, 119, 21},                             .tabOrder = 2, .tag = 6, .handler = on(&TForm1::ComboBox7Change)},
+      {.control = &Label6,       .name = "Label6",       .parent = "Panel5", .bounds = {0, 4, 85, 13},    .caption = "多重 分割数："},
+      {.control = &ComboBox8,    .name = "ComboBox8",    .parent = "Panel5", .bounds = {88, 0, 73, 21},                               .tabOrder = 0, .tag = 7, .handler = on(&TForm1::ComboBox8Change)},
+      {.control = &Label4,       .name = "Label4",       .parent = "Panel5", .bounds = {0, 24, 39, 13},   .caption = "傾き："},
+      {.control = &ComboBox9,    .name = "ComboBox9",    .parent = "Panel5", .bounds = {42, 20, 119, 21},                             .tabOrder = 1, .tag = 8, .handler = on(&TForm1::ComboBox9Change)},
+      {.control = &Button1,      .name = "Button1",      .parent = "Panel6", .bounds = {0, 4, 73, 33},    .caption = "設定(&S)",      .tabOrder = 0,           .handler = on(&TForm1::Button1Click)},
+      {.control = &Button2,      .name = "Button2",      .parent = "Panel6", .bounds = {80, 4, 81, 33},   .caption = "閉じる(&X)",    .tabOrder = 1,           .handler = on(&TForm1::Button2Click)},
+  };
+  // clang-format on
+  ui::BuildLayout(*this, layout);
   RadioButton1.SetMark(true);  // checked at design
   RadioButton3.SetMark(true);
   Timer1.Create(*this);

@@ -298,12 +298,13 @@ LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
-  for (const ControlRowPtr& r : rows) {
+void BuildLayout(Form& form, std::span<const ControlRow> rows) {
+  for (const ControlRow& r : rows) {
     Control& c = *r.control;
     c.Name = r.name;
     if (r.handler) c.BindEvent(r.handler);
-    CreateArgs args{r.left, r.top, r.width, r.height, r.caption, r.tag, r.tabOrder >= 0};
+    CreateArgs args{r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height,
+                    r.caption,     r.tag,        r.tabOrder >= 0};
     Control* parent = r.parent.empty() ? &form : form.FindComponent(r.parent);
     if (auto* pages = dynamic_cast<PageControl*>(parent)) {
       auto& sheet = dynamic_cast<TabSheet&>(c);
@@ -319,21 +320,21 @@ void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
   // already; otherwise put each parent's tab stops in tab order.
   std::map<std::string_view, int> lastTab;
   bool inOrder = true;
-  for (const ControlRowPtr& r : rows) {
+  for (const ControlRow& r : rows) {
     if (r.tabOrder < 0) continue;
     auto [it, first] = lastTab.try_emplace(r.parent, r.tabOrder);
     if (!first && r.tabOrder < it->second) inOrder = false;
     it->second = r.tabOrder;
   }
   if (inOrder) return;
-  std::vector<const ControlRowPtr*> order;
-  for (const ControlRowPtr& r : rows) {
+  std::vector<const ControlRow*> order;
+  for (const ControlRow& r : rows) {
     if (r.tabOrder >= 0) order.push_back(&r);
   }
-  std::stable_sort(order.begin(), order.end(), [](const ControlRowPtr* a, const ControlRowPtr* b) {
+  std::stable_sort(order.begin(), order.end(), [](const ControlRow* a, const ControlRow* b) {
     return a->tabOrder < b->tabOrder;
   });
-  for (const ControlRowPtr* r : order) {
+  for (const ControlRow* r : order) {
     SetWindowPos(r->control->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }

@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <variant>
 
 #include "ui/Controls.h"
 
@@ -85,57 +84,26 @@ class Form : public Container {
 // Creates and runs the message loop until the main form is gone; gives the exit code.
 int RunMessageLoop();
 
-// One row of a form's layout table. Parent names a container created by an earlier row, or is
-// empty for the form; rows under a page control become its sheets.
-template <class F>
+// One row of a form's layout table: the control, the name it is found by, the container it goes
+// into (a name from an earlier row; empty for the form; rows under a page control become its
+// sheets), its bounds in that container, its caption, its place in the container's keyboard order
+// (-1: not a tab stop), its tag and its main event (click, change).
 struct ControlRow {
-  using Member = std::variant<Panel F::*, Label F::*, ComboBox F::*, RadioButton F::*, Button F::*,
-                              PageControl F::*, TabSheet F::*, RadioGroup F::*, ListBox F::*,
-                              Edit F::*, Memo F::*>;
-  Member member;
-  const char* name;
-  const char* parent;
-  int left, top, width, height;
-  const char* caption;
-  int tabOrder;  // -1: not a tab stop
-  int tag;
-  void (F::*handler)();
-};
-
-// Reaches a control through a row whose member is not known until run time.
-template <class F>
-Control& ControlOf(F& form, const typename ControlRow<F>::Member& member) {
-  return std::visit([&form](auto m) -> Control& { return form.*m; }, member);
-}
-
-// A layout row that points at its control directly, for controls held in arrays or built from
-// tables at run time; the same columns as ControlRow.
-struct ControlRowPtr {
-  Control* control;
-  std::string name;
-  std::string parent;
-  int left, top, width, height;
-  std::string caption;
-  int tabOrder;  // -1: not a tab stop
-  int tag;
-  std::function<void()> handler;
+  struct Box {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  Control* control = nullptr;
+  std::string name{};
+  std::string parent{};
+  Box bounds{};
+  std::string caption{};
+  int tabOrder = -1;
+  int tag = 0;
+  std::function<void()> handler{};
 };
 
 // Creates every control of a layout table, in table order, and puts the tab order of each
 // parent's children in the order of their tabOrder column.
-void BuildLayout(Form& form, std::span<const ControlRowPtr> rows);
-
-template <class F>
-void BuildLayout(F& form, std::span<const ControlRow<F>> rows) {
-  std::vector<ControlRowPtr> direct;
-  direct.reserve(rows.size());
-  for (const auto& r : rows) {
-    std::function<void()> handler;
-    if (r.handler) handler = [&form, h = r.handler] { (form.*h)(); };
-    direct.push_back({&ControlOf(form, r.member), r.name, r.parent, r.left, r.top, r.width,
-                      r.height, r.caption ? r.caption : "", r.tabOrder, r.tag, std::move(handler)});
-  }
-  BuildLayout(static_cast<Form&>(form), direct);
-}
+void BuildLayout(Form& form, std::span<const ControlRow> rows);
 
 }  // namespace ui
