@@ -2,6 +2,7 @@
 #include "os/File.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace os {
@@ -15,6 +16,15 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 namespace detail {
 bool g_hooksArmed = false;
+
+unsigned NextTempSerial() {
+  static std::atomic<unsigned> serial{0};
+  return ++serial;
+}
+}  // namespace detail
+
+Path LineWriter::TempPathFor(const Path& target, unsigned long pid, unsigned serial) {
+  return target + "." + std::to_string(pid) + "-" + std::to_string(serial) + ".tmp";
 }
 
 void FailNext(Op op, int nth) {
