@@ -9,6 +9,11 @@ set(SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 # GUI program does not have; it pulls in the demangler and a printf (75 KiB). Abort directly.
 set(SIZE_LINK -static -Wl,--gc-sections -s
   -Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
+# The newest system call the program imports is GetTickCount64 (through the runtime), which
+# Windows Vista brought: the header says 6.0, so an older system refuses the program cleanly
+# instead of failing at load.
+set(SUBSYSTEM_LINK -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0
+  -Wl,--major-os-version,6 -Wl,--minor-os-version,0)
 
 add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
 target_compile_options(k318ui PRIVATE ${SIZE_FLAGS})
@@ -17,7 +22,7 @@ target_link_libraries(k318ui k318core comctl32 gdi32)
 add_executable(k318z WIN32
   app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
 target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
-target_link_options(k318z PRIVATE ${SIZE_LINK} -municode)
+target_link_options(k318z PRIVATE ${SIZE_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)
 target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
 
