@@ -21,6 +21,9 @@ target_link_libraries(k318ui k318core comctl32 gdi32)
 
 add_executable(k318z WIN32
   app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+# The resource compiler's includes are not scanned: a changed manifest or icon rebuilds it.
+set_source_files_properties(app/k318z.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico")
 target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
 target_link_options(k318z PRIVATE ${SIZE_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)

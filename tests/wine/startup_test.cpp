@@ -185,3 +185,30 @@ TEST(Startup, OpenSettingsDialogAddsNothingToTheCountButStillRefusesASecond) {
   ASSERT_TRUE(first.Close());
   EXPECT_TRUE(dir.Exists(L"k318z.dat"));
 }
+
+TEST(Startup, TwoPalettesStartedInTheSameMomentGiveOneEveryTime) {
+  // From one folder (a double double-click) and from two folders; each pair released at once.
+  for (int pair = 0; pair < 24; ++pair) {
+    const bool oneFolder = pair % 2 == 0;
+    SCOPED_TRACE(std::string(oneFolder ? "one folder, pair " : "two folders, pair ") +
+                 std::to_string(pair / 2));
+    TempFolder a, b;
+    Palette first(a, L"k318z.exe", true);
+    Palette second(oneFolder ? a : b, oneFolder ? L"k318z2.exe" : L"k318z.exe", true);
+    first.Resume();
+    second.Resume();
+    HANDLE both[] = {first.Process(), second.Process()};
+    const DWORD ended = WaitForMultipleObjects(2, both, FALSE, 10000);
+    ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1) << "both palettes run";
+    Palette& refused = ended == WAIT_OBJECT_0 ? first : second;
+    Palette& running = ended == WAIT_OBJECT_0 ? second : first;
+    ASSERT_TRUE(running.WaitShown()) << "neither palette runs";
+    EXPECT_TRUE(running.Running());
+    if (!oneFolder) {
+      const TempFolder& refusedDir = &refused == &first ? a : b;
+      EXPECT_FALSE(refusedDir.Exists(L"k318.dat"));
+      EXPECT_FALSE(refusedDir.Exists(L"k318z.dat"));
+    }
+    ASSERT_TRUE(running.Close());
+  }
+}
