@@ -212,3 +212,43 @@ TEST(Startup, TwoPalettesStartedInTheSameMomentGiveOneEveryTime) {
     ASSERT_TRUE(running.Close());
   }
 }
+
+TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
+  // The display is 1600 x 1000.
+  struct Case {
+    const char* name;
+    int left, top;
+    bool stays;
+  };
+  const Case cases[] = {{"far off", 5000, 4000, false},
+                        {"left of the screen", -3000, 10, false},
+                        {"partly off", -50, 10, true},
+                        {"one corner on", 1590, 990, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.Write(L"k318z.dat", EmptySettings(c.left, c.top, c.left - 3, c.top - 11, 0));
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    RECT palette, dialog, screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    GetWindowRect(p.Window(), &palette);
+    GetWindowRect(p.Dialog(), &dialog);
+    if (c.stays) {
+      EXPECT_EQ(palette.left, c.left);
+      EXPECT_EQ(palette.top, c.top);
+      EXPECT_EQ(dialog.left, c.left - 3);
+      EXPECT_EQ(dialog.top, c.top - 11);
+    } else {
+      for (const RECT& r : {palette, dialog}) {
+        EXPECT_GE(r.left, screen.left);
+        EXPECT_GE(r.top, screen.top);
+        EXPECT_LE(r.right, screen.right);
+        EXPECT_LE(r.bottom, screen.bottom);
+      }
+    }
+    // The settings keep their format and get the position the windows really have.
+    ASSERT_TRUE(p.Close());
+    EXPECT_EQ(dir.Read(L"k318z.dat"),
+              EmptySettings(palette.left, palette.top, dialog.left, dialog.top, 0));
+  }
+}
