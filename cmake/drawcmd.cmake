@@ -1,8 +1,11 @@
 # k318draw, the stand-in drawing command: a console program beside the palette, natively and for
 # Windows. Its interpretation and file writers are a library so the native tests can reach them.
-add_library(k318drawlib STATIC ${CMAKE_SOURCE_DIR}/drawcmd/Interpret.cpp
-  ${CMAKE_SOURCE_DIR}/drawcmd/Output.cpp)
+# k318drawlib_testing is the same over the test build's core.
+set(DRAWLIB_SOURCES ${CMAKE_SOURCE_DIR}/drawcmd/Interpret.cpp ${CMAKE_SOURCE_DIR}/drawcmd/Output.cpp)
+add_library(k318drawlib STATIC ${DRAWLIB_SOURCES})
 target_link_libraries(k318drawlib PUBLIC k318core)
+add_library(k318drawlib_testing STATIC ${DRAWLIB_SOURCES})
+target_link_libraries(k318drawlib_testing PUBLIC k318core_testing)
 
 add_executable(k318draw ${CMAKE_SOURCE_DIR}/drawcmd/k318draw.cpp)
 target_link_libraries(k318draw k318drawlib k318core)

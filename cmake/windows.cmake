@@ -29,33 +29,52 @@ target_link_options(k318z PRIVATE ${SIZE_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)
 target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
 
+# The test build of the palette: the same sources with the test hooks, checked for undefined
+# behaviour (a trap, no run-time library) and by the library's assertions. Its own folder keeps
+# the file name k318z.exe, which names the settings file k318z.dat.
+set(CHECKED_FLAGS -fsanitize=undefined -fsanitize-undefined-trap-on-error -D_GLIBCXX_ASSERTIONS)
+target_compile_options(k318core_testing PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
+add_library(k318ui_checked STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
+target_compile_options(k318ui_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
+target_link_libraries(k318ui_checked k318core_testing comctl32 gdi32)
+add_executable(k318z_checked WIN32
+  app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+target_compile_options(k318z_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
+# Not stripped: a trap's address names its function.
+set(CHECKED_LINK ${SIZE_LINK})
+list(REMOVE_ITEM CHECKED_LINK -s)
+target_link_options(k318z_checked PRIVATE ${CHECKED_LINK} ${SUBSYSTEM_LINK} -municode)
+target_link_libraries(k318z_checked k318ui_checked k318core_testing comctl32 gdi32)
+set_target_properties(k318z_checked PROPERTIES OUTPUT_NAME k318z
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checked)
+
 # A program that keeps Wine's desktop process alive between tests (see scripts/test.sh).
 add_executable(wine_keepalive tests/wine/keepalive.c)
 
 file(GLOB WINE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/*_test.cpp)
 if(WINE_TEST_SOURCES)
   add_executable(k318_wine_tests ${WINE_TEST_SOURCES} tests/wine/Harness.cpp)
-  target_link_libraries(k318_wine_tests k318core GTest::gtest_main)
+  target_link_libraries(k318_wine_tests k318core_testing GTest::gtest_main)
   target_compile_definitions(k318_wine_tests PRIVATE
-    K318Z_EXE="$<TARGET_FILE:k318z>" K318DRAW_EXE="$<TARGET_FILE:k318draw>")
-  add_dependencies(k318_wine_tests k318z k318draw)
+    K318Z_EXE="$<TARGET_FILE:k318z_checked>" K318DRAW_EXE="$<TARGET_FILE:k318draw>")
+  add_dependencies(k318_wine_tests k318z_checked k318draw)
   # Palettes see each other's windows: GUI tests run one at a time.
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS gui)
 endif()
 
 # --- Core tests under Wine: the native unit tests, built for Windows against File_win.cpp. ---
 file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
 add_executable(k318_core_tests_win ${CORE_TEST_SOURCES})
 # The drawing command's library is defined later (cmake/drawcmd.cmake), hence the expression.
-target_link_libraries(k318_core_tests_win k318core $<TARGET_NAME_IF_EXISTS:k318drawlib>
-  GTest::gtest_main)
+target_link_libraries(k318_core_tests_win k318core_testing
+  $<TARGET_NAME_IF_EXISTS:k318drawlib_testing> GTest::gtest_main)
 gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "K318_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  PROPERTIES ENVIRONMENT "K318_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" LABELS core)
 
 # --- The release zip, unpacked and started as a user would. ---
 add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS dist)
 
 # Wall time of the settings dialog with full preset lists, driven from outside like the GUI tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp)

@@ -225,12 +225,21 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// Out of memory ends the run like a failed write: the writers have abandoned their temporary files.
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
+int wmain(int argc, wchar_t** argv) try {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.push_back(os::WideToUtf8(argv[i]));
   return Run(args);
+} catch (...) {
+  std::fputs("k318draw: out of memory\n", stderr);
+  return kWriteFailed;
 }
 #else
-int main(int argc, char** argv) { return Run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) try {
+  return Run(std::vector<std::string>(argv, argv + argc));
+} catch (...) {
+  std::fputs("k318draw: out of memory\n", stderr);
+  return kWriteFailed;
+}
 #endif

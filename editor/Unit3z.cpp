@@ -197,7 +197,10 @@ void TForm2::FormShow() {
     Pages[static_cast<std::size_t>(k)].List.SetItems(Unit2z::PresetList[k], Unit2z::PresetCount[k]);
   }
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
-    (this->*kKinds[k].show)(CurrentValues[static_cast<std::size_t>(k)]);
+    // The row first: GCC's bounds check inside a member-pointer call reads a copy of k it never
+    // set (a false trap in the checked build).
+    const KindSpec& spec = kKinds[k];
+    (this->*spec.show)(CurrentValues[static_cast<std::size_t>(k)]);
   }
 }
 
@@ -264,7 +267,8 @@ void TForm2::Button5Click(const ui::Button& sender) {
 void TForm2::ListBoxClick(int kind) {
   const ui::ListBox& list = Pages[static_cast<std::size_t>(kind)].List;
   int i = list.ItemIndex();
-  if (list.Count() >= 1 && i != -1) (this->*kKinds[kind].show)(list.Item(i));
+  const KindSpec& spec = kKinds[kind];  // the row first, as in FormShow
+  if (list.Count() >= 1 && i != -1) (this->*spec.show)(list.Item(i));
 }
 
 void TForm2::ShowDataItem(int kind, const std::string& text) {

@@ -1,4 +1,5 @@
-// The platform-independent half of the file layer: line splitting, buffering and fault injection.
+// The platform-independent half of the file layer: line splitting, buffering and, in the test
+// build, fault injection.
 #include "os/File.h"
 
 #include <array>
@@ -8,15 +9,10 @@
 namespace os {
 
 namespace {
-// Countdown per operation; 0 means no fault pending.
-std::array<int, static_cast<int>(Op::kCount)> g_faults{};
-void (*g_observer)(Op) = nullptr;
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 }  // namespace
 
 namespace detail {
-bool g_hooksArmed = false;
-
 unsigned NextTempSerial() {
   static std::atomic<unsigned> serial{0};
   return ++serial;
@@ -27,20 +23,18 @@ Path LineWriter::TempPathFor(const Path& target, unsigned long pid, unsigned ser
   return target + "." + std::to_string(pid) + "-" + std::to_string(serial) + ".tmp";
 }
 
-void FailNext(Op op, int nth) {
-  g_faults[static_cast<int>(op)] = nth;
-  detail::g_hooksArmed = true;
-}
+#if K318_TEST_HOOKS
+namespace {
+// Countdown per operation; 0 means no fault pending.
+std::array<int, static_cast<int>(Op::kCount)> g_faults{};
+void (*g_observer)(Op) = nullptr;
+}  // namespace
 
-void ClearFaults() {
-  g_faults.fill(0);
-  detail::g_hooksArmed = g_observer != nullptr;
-}
+void FailNext(Op op, int nth) { g_faults[static_cast<int>(op)] = nth; }
 
-void SetOpObserver(void (*observer)(Op)) {
-  g_observer = observer;
-  detail::g_hooksArmed = observer != nullptr || g_faults != decltype(g_faults){};
-}
+void ClearFaults() { g_faults.fill(0); }
+
+void SetOpObserver(void (*observer)(Op)) { g_observer = observer; }
 
 bool FaultInjected(Op op) {
   if (g_observer) g_observer(op);
@@ -48,23 +42,17 @@ bool FaultInjected(Op op) {
   if (n == 0) return false;
   return --n == 0;
 }
+#endif
 
-bool LineReader::ReadLineSlow(std::string& line) {
-  line.clear();
-  if (failed_ || handle_ == -1 || FaultInjected(Op::Read)) {
-    failed_ = true;
-    return false;
-  }
-  // The common case, a whole line in the buffer, takes one memchr and one copy.
-  if (const void* hit = std::memchr(buffer_.data() + pos_, '\n', buffer_.size() - pos_)) {
-    const char* begin = buffer_.data() + pos_;
-    const char* lf = static_cast<const char*>(hit);
-    pos_ += static_cast<std::size_t>(lf - begin) + 1;
-    if (lf > begin && lf[-1] == '\r') --lf;
-    line.assign(begin, lf);
-    return true;
-  }
-  for (;;) {
+// The buffer holds no LF from pos_ on: the line goes on in the next chunks, or ends the file.
+bool LineReader::ReadLineRefill(std::string& line) {
+  line.assign(buffer_, pos_, std::string::npos);
+  pos_ = buffer_.size();
+  while (!eof_) {
+    if (!Fill()) {
+      failed_ = true;
+      return false;
+    }
     std::size_t lf = buffer_.find('\n', pos_);
     if (lf != std::string::npos) {
       line.append(buffer_, pos_, lf - pos_);
@@ -73,11 +61,6 @@ bool LineReader::ReadLineSlow(std::string& line) {
     }
     line.append(buffer_, pos_, std::string::npos);
     pos_ = buffer_.size();
-    if (eof_) break;
-    if (!Fill()) {
-      failed_ = true;
-      return false;
-    }
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;

@@ -13,7 +13,7 @@ namespace os {
 
 using Path = std::string;
 
-// The operations a test can make fail (see FailNext).
+// The operations the test build can make fail (see FailNext).
 enum class Op { Open, Read, Create, Write, Flush, Close, Replace, Remove, kCount };
 
 // A file's change mark: last-write time at full resolution and size.
@@ -41,21 +41,7 @@ class LineReader {
 
   bool Open(const Path& path);
   // False on a read failure; the reader then stays failed.
-  bool ReadLine(std::string& line) {
-    // The common case, a whole line in the buffer and no test hook armed: one memchr and one
-    // copy, inline, as a settings file has hundreds of thousands of lines.
-    if (!HooksArmed() && handle_ != -1 && !failed_) {
-      const char* begin = buffer_.data() + pos_;
-      if (const void* hit = std::memchr(begin, '\n', buffer_.size() - pos_)) {
-        const char* lf = static_cast<const char*>(hit);
-        pos_ += static_cast<std::size_t>(lf - begin) + 1;
-        if (lf > begin && lf[-1] == '\r') --lf;
-        line.assign(begin, lf);
-        return true;
-      }
-    }
-    return ReadLineSlow(line);
-  }
+  bool ReadLine(std::string& line);
   // False when closing failed; closing a reader that is not open is a no-op.
   bool Close();
   bool IsOpen() const;
@@ -63,8 +49,7 @@ class LineReader {
   bool AtEnd() const;
 
  private:
-  static bool HooksArmed();
-  bool ReadLineSlow(std::string& line);
+  bool ReadLineRefill(std::string& line);
   bool Fill();
   std::intptr_t handle_ = -1;
   std::string buffer_;
@@ -120,6 +105,7 @@ class LineWriter {
   bool failed_ = false;
 };
 
+#if K318_TEST_HOOKS
 // Test hook: the nth call from now of op fails as if the system had refused it.
 void FailNext(Op op, int nth = 1);
 void ClearFaults();
@@ -128,12 +114,34 @@ void ClearFaults();
 void SetOpObserver(void (*observer)(Op));
 // Called by the implementations before each system call; true means: fail it.
 bool FaultInjected(Op op);
+#else
+// The shipping build has no fault injection: every check folds away.
+constexpr bool FaultInjected(Op) { return false; }
+#endif
+
+// The common case, a whole line in the buffer: one memchr and one copy, inline, as a settings
+// file has hundreds of thousands of lines. A line that runs past the buffer takes the refill.
+inline bool LineReader::ReadLine(std::string& line) {
+  if (failed_ || handle_ == -1 || FaultInjected(Op::Read)) {
+    failed_ = true;
+    line.clear();
+    return false;
+  }
+  const char* begin = buffer_.data() + pos_;
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a byte search, no C string involved
+  if (const void* hit = std::memchr(begin, '\n', buffer_.size() - pos_)) {
+    const char* lf = static_cast<const char*>(hit);
+    pos_ += static_cast<std::size_t>(lf - begin) + 1;
+    if (lf > begin && lf[-1] == '\r') --lf;
+    line.assign(begin, lf);
+    return true;
+  }
+  return ReadLineRefill(line);
+}
 
 namespace detail {
-extern bool g_hooksArmed;  // a fault is pending or an observer is set
 // The next serial for a temporary name of this process; threads may write files side by side.
 unsigned NextTempSerial();
-}
-inline bool LineReader::HooksArmed() { return detail::g_hooksArmed; }
+}  // namespace detail
 
 }  // namespace os

@@ -12,7 +12,7 @@
 namespace os {
 
 namespace {
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 bool StatRegular(const Path& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -84,8 +84,8 @@ bool LineWriter::Create(const Path& target) {
   buffer_.clear();
   if (FaultInjected(Op::Create)) return false;
   for (int i = 0; i < kTempNameTries; ++i) {
-    Path candidate = TempPathFor(target, static_cast<unsigned long>(::getpid()),
-                                 detail::NextTempSerial());
+    Path candidate =
+        TempPathFor(target, static_cast<unsigned long>(::getpid()), detail::NextTempSerial());
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       handle_ = fd;

@@ -4,6 +4,7 @@
 
 #include "editor/Unit3z.h"
 #include "os/Clock.h"
+#include "os/TestPoint.h"
 #include "os/Text.h"
 #include "store/SettingsFile.h"
 #include "store/Unit2z.h"
@@ -146,6 +147,7 @@ os::Path ExecutablePath() {
 
 // Counts each visible, unowned top-level window titled with the palette's caption.
 BOOL CountSameCaptionWindows(HWND hwnd, LPARAM) {
+  K318_TEST_POINT("palette.count");
   if (GetWindow(hwnd, GW_OWNER)) return TRUE;
   // The starting palette is not shown yet: it counts in place of an application window, so
   // that a refused start never flashes on screen.

@@ -35,11 +35,13 @@ inline constexpr std::string_view kUnitSuffixes[kUnitCount] = {std::string_view{
                                                                kFullM, kDrawingFullM};
 
 // A translation unit built without the CP932 execution charset would hold other bytes here and
-// silently disagree with the rest of the program.
+// silently disagree with the rest of the program. clang-tidy reads narrow literals as UTF-8 only.
+#ifndef __clang_analyzer__
 static_assert(kActualMm == "\x8E\xC0\x90\xA1mm" && kDrawingMm == "\x90\x7D\x90\xA1mm" &&
                   kActualFullM == "\x8E\xC0\x90\xA1\x82\x8D" && kFullM == "\x82\x8D" &&
                   kFullWidthSpace == "\x81\x40",
               "narrow literals must be compiled as CP932 (-fexec-charset=CP932)");
+#endif
 
 // The text without blanks, full-width spaces and control characters.
 std::string NormaliseEntry(std::string_view text);

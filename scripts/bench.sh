@@ -25,21 +25,15 @@ win=build/perf-win native=build/perf-native
 if [ "$size_report" = 1 ]; then
   # The map records input sections whether or not the output is stripped.
   sizedir=$win/size map=$PWD/$win/size/k318z.map
-  toolchain=()
-  [ -f "$sizedir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-  cmake -S . -B "$sizedir" -G Ninja "${toolchain[@]}" "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=$map" \
-    >/dev/null || exit 1
+  cmake --preset win-map >/dev/null || exit 1
   cmake --build "$sizedir" -j "$jobs" --target k318z >/dev/null || exit 1
   python3 bench/size_report.py "$map" 30
   exit
 fi
 
-# The toolchain is read at the first configuration only; passing it again makes CMake warn.
-toolchain=()
-[ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-cmake -S . -B "$win" -G Ninja "${toolchain[@]}" >/dev/null || exit 1
+cmake --preset bench-win >/dev/null || exit 1
 cmake --build "$win" -j "$jobs" --target k318z wine_keepalive >/dev/null || exit 1
-cmake -S . -B "$native" -G Ninja -DK318_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake --preset bench-native >/dev/null || exit 1
 # Built only where Google Benchmark is installed and the benchmark's source exists.
 settings_bench="not in the build"
 if ninja -C "$native" -t targets all 2>/dev/null | grep -q '^k318_settings_bench:'; then

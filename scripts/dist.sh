@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${K318_WIN_BUILD:-build/win}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --preset win -B "$build" >/dev/null
 cmake --build "$build" --target k318z k318draw
 
 out=build/dist

@@ -2,6 +2,7 @@
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
 
+#include "os/TestPoint.h"
 #include "os/Text.h"
 #include "ui/Callback.h"
 #include "ui/Form.h"
@@ -323,6 +324,7 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
 // second and the system a copy of every entry in each box.
 void ComboBox::EnsureListed() {
   if (listed_) return;
+  K318_TEST_POINT("combo.list");
   listed_ = true;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);

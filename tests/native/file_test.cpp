@@ -14,7 +14,7 @@ using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 
 // The reader fills its buffer in chunks of this size; lines that straddle it are the risky ones.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 class FileTest : public ::testing::Test {
  protected:
@@ -292,7 +292,9 @@ TEST_F(FileTest, WriterTakesAFreshTempNameAndTouchesOnlyItsOwn) {
   // "<target>.<pid>-<serial>.tmp": the next writer of this process takes the serials after it.
   const std::size_t dash = last.rfind('-');
   const unsigned serial = static_cast<unsigned>(std::stoul(last.substr(dash + 1)));
-  auto candidate = [&](unsigned n) { return last.substr(0, dash + 1) + std::to_string(n) + ".tmp"; };
+  auto candidate = [&](unsigned n) {
+    return last.substr(0, dash + 1) + std::to_string(n) + ".tmp";
+  };
   ASSERT_TRUE(testfiles::MakeFolder(target + ".tmp"));
   ASSERT_TRUE(testfiles::MakeFolder(candidate(serial + 1)));
   WriteBytes(candidate(serial + 2), "stale\r\n");

@@ -32,8 +32,11 @@ TEST(PlacementTest, OnlyAWindowOutsideEveryMonitorMovesIntoTheNearestWorkArea) {
       {"where the second monitor was", {-900, 300, -685, 609}, {kMain}, kMainWork, {{0, 300}}},
       {"above every screen", {700, -800, 915, -491}, {kMain, kLeft}, kMainWork, {{700, 0}}},
       {"larger than the work area", {3000, 50, 5000, 1250}, {kMain}, kMainWork, {{0, 0}}},
-      {"nearest work area elsewhere", {-3000, 200, -2785, 509}, {kMain, kLeft},
-       {-1280, 0, 0, 984}, {{-1280, 200}}},
+      {"nearest work area elsewhere",
+       {-3000, 200, -2785, 509},
+       {kMain, kLeft},
+       {-1280, 0, 0, 984},
+       {{-1280, 200}}},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);

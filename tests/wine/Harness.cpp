@@ -189,8 +189,8 @@ Palette::Palette(const TempFolder& folder, std::wstring_view exeName, bool suspe
   STARTUPINFOW si{};
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + exe + L"\"";
-  CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                 suspended ? CREATE_SUSPENDED : 0, nullptr, folder.Path().c_str(), &si, &pi_);
+  CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
+                 nullptr, folder.Path().c_str(), &si, &pi_);
 }
 
 Palette::~Palette() {

@@ -294,7 +294,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
 
   Flag stop;
   long reads = 0, torn = 0, notFound = 0;
-  volatile LONG readCount = 0;  // reads, for the typing loop to see
+  volatile LONG readCount = 0;    // reads, for the typing loop to see
   std::map<DWORD, long> refused;  // by error
   std::map<std::string, int> flaws;
   Worker reader([&] {
@@ -947,4 +947,54 @@ TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
   EXPECT_EQ(dir.Read(L"k318.dat"),
             ParameterFile({"43", "43", "43", "43", "43", "43", "31", "43"}, 0, 0));
   EXPECT_TRUE(p.Running());
+}
+
+namespace {
+// Names the test points at which the palettes started while it lives run out of memory (they
+// inherit the environment of this process).
+class FailAt {
+ public:
+  explicit FailAt(const wchar_t* points) { SetEnvironmentVariableW(L"K318_TEST_FAIL", points); }
+  ~FailAt() { SetEnvironmentVariableW(L"K318_TEST_FAIL", nullptr); }
+  FailAt(const FailAt&) = delete;
+  FailAt& operator=(const FailAt&) = delete;
+};
+
+DWORD ExitCodeOf(const Palette& p) {
+  DWORD code = 1;
+  GetExitCodeProcess(p.Process(), &code);
+  return code;
+}
+}  // namespace
+
+TEST(Hardening, OutOfMemoryInsideTheSystemsCallbacksEndsNoRunAndLosesNoSettings) {
+  const std::string settings = Settings(300, 210);
+  {
+    SCOPED_TRACE("filling the combo box's list, in the subclass procedure of its edit field");
+    TempFolder dir;
+    dir.Write(L"k318z.dat", settings);
+    FailAt fail(L"combo.list");
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    p.Key("ComboBox1", VK_DOWN);  // walking the list needs it filled
+    ASSERT_TRUE(Responds(p));
+    EXPECT_TRUE(p.Running());
+    EXPECT_EQ(VisibleWindows(p.ProcessId()), 1);
+    MovePalette(p, 320, 230);
+    ASSERT_TRUE(p.Close());
+    EXPECT_EQ(ExitCodeOf(p), 0u);
+    EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(320, 230));
+  }
+  {
+    SCOPED_TRACE("counting the palettes at start, in the EnumWindows callback");
+    TempFolder dir;
+    dir.Write(L"k318z.dat", settings);
+    FailAt fail(L"palette.count");
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitExit(10000));
+    EXPECT_FALSE(p.WaitShown(0));
+    EXPECT_EQ(ExitCodeOf(p), 0u) << "ends as a refused start does";
+    EXPECT_FALSE(dir.Exists(L"k318.dat"));
+    EXPECT_EQ(dir.Read(L"k318z.dat"), settings);
+  }
 }

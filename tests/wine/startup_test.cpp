@@ -230,7 +230,8 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
     dir.Write(L"k318z.dat", EmptySettings(c.left, c.top, c.left - 3, c.top - 11, 0));
     Palette p(dir);
     ASSERT_TRUE(p.WaitShown());
-    RECT palette, dialog, screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT palette, dialog,
+        screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     GetWindowRect(p.Window(), &palette);
     GetWindowRect(p.Dialog(), &dialog);
     if (c.stays) {
