@@ -1,7 +1,8 @@
 /* The baseline for start-up and memory: registers a class, creates one window, shows it and
    runs a message loop until it is closed. Being visible is its "shown" signal to the driver.
    Built with K318_COMMON_CONTROLS (and the palette's manifest) it also loads the common
-   controls library the palette needs, to tell that library's cost from the palette's own. */
+   controls library the palette needs, to tell that library's cost from the palette's own. The
+   window has the palette's size (its horizontal arrangement). */
 #include <windows.h>
 #ifdef K318_COMMON_CONTROLS
 #include <commctrl.h>
@@ -32,9 +33,11 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
   wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
   wc.lpszClassName = L"K318Minimal";
   if (!RegisterClassExW(&wc)) return 1;
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"minimal",
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 196, 104,
-                              231, 348, NULL, NULL, inst, NULL);
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT r = {0, 0, 1038, 43};
+  AdjustWindowRectEx(&r, style, FALSE, WS_EX_TOPMOST);
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"minimal", style, 196, 104,
+                              r.right - r.left, r.bottom - r.top, NULL, NULL, inst, NULL);
   if (!hwnd) return 1;
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);

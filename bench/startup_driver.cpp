@@ -1,10 +1,11 @@
-// Measures the palette against the minimal window program, both started the same way from here:
-// start-up time, peak memory, CPU time while idle and keystroke latency. Prints "name value"
+// Measures the palette against its floor (the same window doing nothing else) and the minimal
+// window program, all started the same way from here: start-up time to visible and to idle,
+// peak working set, CPU time while idle and keystroke latency. Prints "name value" and "sample"
 // lines for scripts/bench.sh.
 //
-//   startup_driver <k318z.exe> <minimal_window.exe> <runs> <idle seconds> <keystrokes>
-//                  [<minimal window with common controls>]
-//   startup_driver --compare <runs> <window exe>...
+//   startup_driver <k318z.exe> <minimal_window.exe> <minimal_window_cc.exe> <floor_window.exe>
+//                  <runs> <idle seconds> <keystrokes> [<previous k318z.exe>]
+//   startup_driver --compare <runs> [full:]<exe>...
 //
 // Paths may be Linux paths (/...): they are read through drive Z:.
 #include <windows.h>
@@ -247,6 +248,24 @@ class Child {
     return std::max(shown, file);
   }
 
+  // Polls for the visible window alone, then waits until the process is idle for input (its
+  // first paint is done). Seconds since the start, or -1.
+  bool WaitShown(double* visible, double* idle, double timeout = 120) {
+    *visible = *idle = -1;
+    while (Now() - start_ < timeout && Running()) {
+      window_ = VisibleWindowOf(pi_.dwProcessId);
+      if (window_) {
+        *visible = Now() - start_;
+        break;
+      }
+      Sleep(1);
+    }
+    if (*visible < 0) return false;
+    if (WaitForInputIdle(pi_.hProcess, static_cast<DWORD>(timeout * 1000)) != 0) return false;
+    *idle = Now() - start_;
+    return true;
+  }
+
   HWND Window() const { return window_; }
   HWND Control(int id) const {
     FindChild f{id, nullptr};
@@ -294,70 +313,84 @@ class Child {
 // ---- The measurements ------------------------------------------------------------------------
 
 struct StartupSample {
-  double seconds = -1, shown = -1;
-  double peakWorkingSet = 0, peakPagefile = 0;
+  double visible = -1, idle = -1;  // seconds since CreateProcess; -1: failed
+  double peakWorkingSet = 0;
+  bool fileLate = false;  // a palette's parameter file was not complete once it was idle
 };
 
-// One start in a fresh folder; settings, when not empty, become the settings file.
+// One start in a fresh folder; settings, when not empty, become the settings file. A palette's
+// parameter file is checked once, when the window is idle: polling it during the start would
+// slow the start itself (every read is a round trip to the wineserver).
 StartupSample StartOnce(const std::wstring& exe, bool palette, const std::string& settings) {
   StartupSample s;
   Folder folder;
   if (!settings.empty()) WriteFileBytes(folder.File(L"k318z.dat"), settings);
   std::wstring param = folder.File(L"k318.dat");
-  Child child(exe, folder, palette ? L"k318z.exe" : L"minimal_window.exe");
+  Child child(exe, folder, palette ? L"k318z.exe" : L"baseline.exe");
   if (!child.Started()) return s;
-  s.seconds = child.WaitReady(palette ? &param : nullptr, &s.shown);
-  // Peaks only grow: let the first paint and the rest of start-up settle before reading them.
+  double visible = -1, idle = -1;
+  if (child.WaitShown(&visible, &idle)) {
+    s.visible = visible;
+    s.idle = idle;
+  }
+  if (palette && s.idle >= 0) s.fileLate = !ParameterFileComplete(param);
+  // Peaks only grow: let the rest of start-up settle before reading them. Under Wine
+  // PeakWorkingSetSize is the Unix VmHWM, a true peak; PeakPagefileUsage is the current
+  // anonymous resident set and PrivateUsage reads 0, so neither is reported.
   Sleep(300);
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
   if (GetProcessMemoryInfo(child.Process(), &pmc, sizeof pmc)) {
     s.peakWorkingSet = static_cast<double>(pmc.PeakWorkingSetSize);
-    s.peakPagefile = static_cast<double>(pmc.PeakPagefileUsage);
   }
-  if (!child.Close(60000)) s.seconds = -1;
+  if (!child.Close(60000)) s.visible = s.idle = -1;
   return s;
 }
 
+// One line per start, "sample NAME ROUND VISIBLE_MS IDLE_MS PEAK_WS" (a failed start has
+// negative times), then the counts; scripts/bench.sh pairs the rounds and takes the medians.
 void ReportStartup(const char* name, const std::vector<StartupSample>& v) {
-  std::vector<double> t, shown, ws, pf;
-  int failed = 0;
-  for (const auto& s : v) {
-    if (s.seconds < 0) {
-      ++failed;
-      continue;
-    }
-    t.push_back(s.seconds * 1000);
-    shown.push_back(s.shown * 1000);
-    ws.push_back(s.peakWorkingSet);
-    pf.push_back(s.peakPagefile);
+  int failed = 0, late = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const StartupSample& s = v[i];
+    if (s.idle < 0) ++failed;
+    if (s.fileLate) ++late;
+    std::printf("sample %s %zu %.3f %.3f %.0f\n", name, i, s.visible * 1000, s.idle * 1000,
+                s.peakWorkingSet);
   }
-  std::printf("%s_ms %.2f\n", name, Median(t));
-  std::printf("%s_min_ms %.2f\n", name, t.empty() ? 0 : *std::min_element(t.begin(), t.end()));
-  std::printf("%s_shown_ms %.2f\n", name, Median(shown));
-  std::printf("%s_peak_ws %.0f\n", name, ws.empty() ? 0 : *std::max_element(ws.begin(), ws.end()));
-  std::printf("%s_peak_pf %.0f\n", name, pf.empty() ? 0 : *std::max_element(pf.begin(), pf.end()));
-  std::printf("%s_failed %d\n", name, failed);
+  std::printf("%s_failed %d\n%s_file_late %d\n", name, failed, name, late);
 }
 
-void Startup(const std::wstring& palette, const std::wstring& minimal, const std::wstring& cc,
-             int runs) {
-  const std::string full = FullSettings();
-  std::vector<StartupSample> m, c, e, f;
+// A program to start: its name in the report, whether it is a palette, its settings file.
+struct Program {
+  std::string name;
+  std::wstring exe;
+  bool palette;
+  std::string settings;
+};
+
+// Starts every program once per round, in a new order each round, so that drift of the machine
+// and the order's own effect (a cache warmed by the one before) fall on all alike.
+void StartupRounds(const std::vector<Program>& programs, int runs) {
+  std::vector<std::vector<StartupSample>> samples(programs.size());
   // Warm the file cache and Wine's loader once, untimed.
-  StartOnce(minimal, false, {});
-  StartOnce(palette, true, {});
-  // Interleaved, so that drift of the machine falls on all three alike.
-  for (int i = 0; i < runs; ++i) {
-    m.push_back(StartOnce(minimal, false, {}));
-    if (!cc.empty()) c.push_back(StartOnce(cc, false, {}));
-    e.push_back(StartOnce(palette, true, {}));
-    f.push_back(StartOnce(palette, true, full));
+  for (const Program& p : programs) StartOnce(p.exe, p.palette, p.settings);
+  std::vector<std::size_t> order(programs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  unsigned seed = 12345;
+  for (int r = 0; r < runs; ++r) {
+    for (std::size_t i = order.size(); i > 1; --i) {
+      seed = seed * 1103515245u + 12345u;
+      std::swap(order[i - 1], order[(seed >> 16) % i]);
+    }
+    for (std::size_t i : order) {
+      const Program& p = programs[i];
+      samples[i].push_back(StartOnce(p.exe, p.palette, p.settings));
+    }
   }
-  ReportStartup("startup_minimal", m);
-  if (!cc.empty()) ReportStartup("startup_minimal_cc", c);
-  ReportStartup("startup_empty", e);
-  ReportStartup("startup_full", f);
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    ReportStartup(programs[i].name.c_str(), samples[i]);
+  }
   std::fflush(stdout);
 }
 
@@ -378,34 +411,55 @@ double CpuSecondsOf(const std::wstring& procDir) {
   return total;
 }
 
-// The palette and, beside it over the same seconds, the minimal window for comparison.
-void Idle(const std::wstring& palette, const std::wstring& minimal, int seconds) {
-  Folder folder, minimalFolder;
+// CPU time while idle, in two phases of the given seconds with the palette, the floor and the
+// minimal window running side by side. First the palette is the active window: its focused edit
+// field blinks its caret, the figure a user sees. Then the floor is: only the active window's
+// caret blinks, so the palette's time is its once-a-second timer alone and the floor's the caret.
+void Idle(const std::wstring& palette, const std::wstring& minimal, const std::wstring& floor,
+          int seconds) {
+  Folder folder, minimalFolder, floorFolder;
   std::wstring param = folder.File(L"k318.dat");
   Child base(minimal, minimalFolder, L"minimal_window.exe");
   base.WaitReady(nullptr, nullptr);
-  const std::wstring baseProc = base.UnixProcFolder();
+  Child flo(floor, floorFolder, L"floor_window.exe");
+  flo.WaitReady(nullptr, nullptr);
   Child child(palette, folder, L"k318z.exe");
   if (!child.Started() || child.WaitReady(&param, nullptr) < 0) {
     std::printf("idle_failed 1\n");
     return;
   }
-  const std::wstring proc = child.UnixProcFolder();
-  if (proc.empty()) {
+  const std::wstring proc = child.UnixProcFolder(), baseProc = base.UnixProcFolder(),
+                     floorProc = flo.UnixProcFolder();
+  if (proc.empty() || floorProc.empty()) {
     std::printf("idle_failed 1\n");
     return;
   }
-  Sleep(1000);  // past start-up
-  double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), t0 = Now();
-  Sleep(static_cast<DWORD>(seconds) * 1000);
-  double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), t1 = Now();
-  if (b0 >= 0 && b1 >= 0) std::printf("idle_minimal_cpu_ms %.3f\n", (b1 - b0) * 1000);
-  if (c0 < 0 || c1 < 0 || !child.Running()) {
-    std::printf("idle_failed 1\n");
-    return;
+  struct Phase {
+    const char* name;
+    HWND active;
+  };
+  const Phase phases[] = {{"idle", child.Window()}, {"idle_inactive", flo.Window()}};
+  for (const Phase& ph : phases) {
+    SetForegroundWindow(ph.active);
+    Sleep(1000);  // past start-up, or past the switch
+    if (GetForegroundWindow() != ph.active) {
+      std::printf("%s_failed 1\n", ph.name);
+      continue;
+    }
+    double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), f0 = CpuSecondsOf(floorProc);
+    double t0 = Now();
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), f1 = CpuSecondsOf(floorProc);
+    double t1 = Now();
+    if (c0 < 0 || c1 < 0 || f0 < 0 || f1 < 0 || !child.Running()) {
+      std::printf("%s_failed 1\n", ph.name);
+      continue;
+    }
+    std::printf("%s_wall_s %.3f\n%s_cpu_ms %.3f\n%s_cpu_percent %.5f\n%s_floor_cpu_ms %.3f\n",
+                ph.name, t1 - t0, ph.name, (c1 - c0) * 1000, ph.name, 100 * (c1 - c0) / (t1 - t0),
+                ph.name, (f1 - f0) * 1000);
+    if (b0 >= 0 && b1 >= 0) std::printf("%s_minimal_cpu_ms %.3f\n", ph.name, (b1 - b0) * 1000);
   }
-  std::printf("idle_wall_s %.3f\nidle_cpu_ms %.3f\nidle_cpu_percent %.5f\n", t1 - t0,
-              (c1 - c0) * 1000, 100 * (c1 - c0) / (t1 - t0));
   std::fflush(stdout);
 }
 
@@ -463,17 +517,21 @@ void Keys(const char* name, const std::wstring& palette, int count, const std::s
   std::fflush(stdout);
 }
 
-// Start-up and memory of several window programs, interleaved: for finding where time goes.
+// Start-up and memory of several programs, interleaved: for finding where time goes. A path
+// whose file name begins with "k318z" is started as the palette (checking its parameter file);
+// "full:" before a path gives it the full settings file.
 int CompareWindows(int argc, char** argv) {
   const int runs = std::atoi(argv[2]);
-  std::vector<std::vector<StartupSample>> samples(static_cast<std::size_t>(argc - 3));
-  for (int i = 0; i < runs; ++i) {
-    for (int e = 3; e < argc; ++e) samples[e - 3].push_back(StartOnce(Widen(argv[e]), false, {}));
-  }
+  std::vector<Program> programs;
   for (int e = 3; e < argc; ++e) {
-    std::printf("== %s\n", argv[e]);
-    ReportStartup("startup", samples[e - 3]);
+    std::string arg = argv[e];
+    bool full = arg.rfind("full:", 0) == 0;
+    if (full) arg = arg.substr(5);
+    std::string file = arg.substr(arg.find_last_of("\\/") + 1);
+    programs.push_back({std::string(argv[e]), Widen(arg.c_str()), file.rfind("k318z", 0) == 0,
+                        full ? FullSettings() : std::string()});
   }
+  StartupRounds(programs, runs);
   return 0;
 }
 
@@ -481,19 +539,31 @@ int CompareWindows(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--compare") return CompareWindows(argc, argv);
-  if (argc != 6 && argc != 7) {
-    std::fprintf(stderr, "usage: %s k318z.exe minimal_window.exe runs idle-seconds keys\n",
+  if (argc != 8 && argc != 9) {
+    std::fprintf(stderr,
+                 "usage: %s k318z.exe minimal_window.exe minimal_window_cc.exe floor_window.exe "
+                 "runs idle-seconds keys [previous-k318z.exe]\n",
                  argv[0]);
     return 2;
   }
   const std::wstring palette = Widen(argv[1]), minimal = Widen(argv[2]);
-  const int runs = std::atoi(argv[3]), idle = std::atoi(argv[4]), keys = std::atoi(argv[5]);
-  const std::wstring cc = argc == 7 ? Widen(argv[6]) : std::wstring();
-  if (runs > 0) Startup(palette, minimal, cc, runs);
+  const int runs = std::atoi(argv[5]), idle = std::atoi(argv[6]), keys = std::atoi(argv[7]);
+  if (runs > 0) {
+    const std::string full = FullSettings();
+    std::vector<Program> programs = {
+        {"startup_minimal", minimal, false, {}},
+        {"startup_minimal_cc", Widen(argv[3]), false, {}},
+        {"startup_floor", Widen(argv[4]), false, {}},
+        {"startup_empty", palette, true, {}},
+        {"startup_full", palette, true, full},
+    };
+    if (argc == 9) programs.push_back({"startup_previous", Widen(argv[8]), true, {}});
+    StartupRounds(programs, runs);
+  }
   if (keys > 0) {
     Keys("keys_empty", palette, keys, {});
     Keys("keys_full", palette, keys, FullSettings());
   }
-  if (idle > 0) Idle(palette, minimal, idle);
+  if (idle > 0) Idle(palette, minimal, Widen(argv[4]), idle);
   return 0;
 }

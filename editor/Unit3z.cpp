@@ -16,7 +16,7 @@ namespace {
 enum class Test { Length, Flatness, SplitCount, Digits };
 
 // One kind tab: its designer names, captions, edit field placement, rule and handlers.
-struct KindSpec {
+struct KindTab {
   const char* sheet;
   const char* caption;
   const char* up;
@@ -35,7 +35,7 @@ struct KindSpec {
 };
 
 #define K(n) &TForm2::ListBox##n##Click, &TForm2::ShowDataItem##n
-const KindSpec kKinds[Unit2z::kKindCount + 1] = {
+const KindTab kKinds[Unit2z::kKindCount + 1] = {
     {},
     {"TabSheet2", "X半径(&1)", "Button3", "Button4", "Button5", "X半径：", 56, 121, "RadioGroup2",
      "Button6", "Button7", Test::Length, K(1), &TForm2::Button6Click, &TForm2::Button7Click},
@@ -113,19 +113,18 @@ std::optional<std::string> StoredForm(Test test, const std::string& text, int un
 }  // namespace
 
 TForm2::TForm2() {
+  onCreate = [this] { BuildControls(); };
   onShow = [this] { FormShow(); };
   onClose = [this] { FormClose(); };
 }
 
+// The dialog and its hundred-odd windows are made at its first showing, not at start; until then
+// the form keeps the position the settings file gives it and writes that back unchanged.
 void TForm2::CreateEditor(HWND owner) {
-  CreateForm(ui::FormStyle{kPaletteCaption, 193, 115, 338, 283, false, owner});
+  CreateFormLater(ui::FormStyle{kPaletteCaption, 193, 115, 338, 283, false, owner});
 }
 
-// The dialog's hundred-odd windows are made at its first showing, not at start: the window
-// itself exists from the start, so that it can take its stored position.
 void TForm2::BuildControls() {
-  if (built_) return;
-  built_ = true;
   using Row = ui::ControlRowPtr;
   std::vector<Row> rows = {
       {&PageControl1, "PageControl1", "", 0, 0, 338, 254, "", 0, 0, nullptr},
@@ -134,7 +133,7 @@ void TForm2::BuildControls() {
       {&Memo1, "Memo1", "TabSheet1", 8, 56, 313, 161, "", 1, 0, nullptr},
   };
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
-    const KindSpec& s = kKinds[k];
+    const KindTab& s = kKinds[k];
     KindPage& p = Pages[static_cast<std::size_t>(k)];
     const std::string n = std::to_string(k);
     const std::string box = "Panel" + std::to_string(k + 1);
@@ -189,7 +188,6 @@ void TForm2::BuildControls() {
 // Every showing starts from the store and the palette's values; the tab, the position and the
 // focus stay as the last showing left them.
 void TForm2::FormShow() {
-  BuildControls();
   Accepted = false;
   std::int32_t screen = Unit2z::ScreenType;
   RadioGroup1.SetItemIndex(screen < 0 ? -1 : screen > 1 ? 1 : screen);
@@ -199,8 +197,8 @@ void TForm2::FormShow() {
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
     // The row first: GCC's bounds check inside a member-pointer call reads a copy of k it never
     // set (a false trap in the checked build).
-    const KindSpec& spec = kKinds[k];
-    (this->*spec.show)(CurrentValues[static_cast<std::size_t>(k)]);
+    const KindTab& tab = kKinds[k];
+    (this->*tab.show)(CurrentValues[static_cast<std::size_t>(k)]);
   }
 }
 
@@ -267,8 +265,8 @@ void TForm2::Button5Click(const ui::Button& sender) {
 void TForm2::ListBoxClick(int kind) {
   const ui::ListBox& list = Pages[static_cast<std::size_t>(kind)].List;
   int i = list.ItemIndex();
-  const KindSpec& spec = kKinds[kind];  // the row first, as in FormShow
-  if (list.Count() >= 1 && i != -1) (this->*spec.show)(list.Item(i));
+  const KindTab& tab = kKinds[kind];  // the row first, as in FormShow
+  if (list.Count() >= 1 && i != -1) (this->*tab.show)(list.Item(i));
 }
 
 void TForm2::ShowDataItem(int kind, const std::string& text) {

@@ -80,7 +80,6 @@ class TForm2 : public ui::Form {
 
  private:
   void BuildControls();
-  bool built_ = false;
   void ListBoxClick(int kind);
   void ShowDataItem(int kind, const std::string& text);
   void AddEntry(int kind);

@@ -26,23 +26,23 @@ const Row kLayout[] = {
     {M(Panel5), "", 0, 192, 169, 43, nullptr, 4, 0, nullptr},
     {M(Panel6), "", 0, 240, 169, 43, nullptr, 5, 0, nullptr},
     {M(Label3), "Panel1", 5, 1, 46, 13, "X半径：", -1, 0, nullptr},
-    {M(ComboBox1), "Panel1", 2, 16, 119, 21, "ComboBox1", 0, 1, &TForm1::ComboBox1Change},
+    {M(ComboBox1), "Panel1", 2, 16, 119, 21, nullptr, 0, 1, &TForm1::ComboBox1Change},
     {M(RadioButton1), "Panel2", 0, 0, 73, 17, "偏平率：", 0, 0, &TForm1::RadioButton1Click},
-    {M(ComboBox2), "Panel2", 74, 0, 119, 21, "ComboBox2", 1, 2, &TForm1::ComboBox2Change},
+    {M(ComboBox2), "Panel2", 74, 0, 119, 21, nullptr, 1, 2, &TForm1::ComboBox2Change},
     {M(RadioButton2), "Panel2", 0, 24, 65, 17, "Y半径：", 2, 0, &TForm1::RadioButton2Click},
-    {M(ComboBox3), "Panel2", 74, 20, 119, 21, "ComboBox3", 3, 3, &TForm1::ComboBox3Change},
+    {M(ComboBox3), "Panel2", 74, 20, 119, 21, nullptr, 3, 3, &TForm1::ComboBox3Change},
     {M(RadioButton3), "Panel3", 0, 0, 57, 17, "始角：", 0, 0, &TForm1::RadioButton3Click},
-    {M(ComboBox4), "Panel3", 58, 0, 119, 21, "ComboBox4", 1, 4, &TForm1::ComboBox4Change},
+    {M(ComboBox4), "Panel3", 58, 0, 119, 21, nullptr, 1, 4, &TForm1::ComboBox4Change},
     {M(Label1), "Panel3", 18, 24, 39, 13, "終角：", -1, 0, nullptr},
-    {M(ComboBox5), "Panel3", 58, 20, 119, 21, "ComboBox5", 2, 5, &TForm1::ComboBox5Change},
+    {M(ComboBox5), "Panel3", 58, 20, 119, 21, nullptr, 2, 5, &TForm1::ComboBox5Change},
     {M(RadioButton4), "Panel4", 0, 0, 57, 17, "始角：", 0, 0, &TForm1::RadioButton4Click},
-    {M(ComboBox6), "Panel4", 58, 0, 119, 21, "ComboBox6", 1, 4, &TForm1::ComboBox6Change},
+    {M(ComboBox6), "Panel4", 58, 0, 119, 21, nullptr, 1, 4, &TForm1::ComboBox6Change},
     {M(Label2), "Panel4", 5, 24, 52, 13, "円弧角：", -1, 0, nullptr},
-    {M(ComboBox7), "Panel4", 58, 20, 119, 21, "ComboBox7", 2, 6, &TForm1::ComboBox7Change},
+    {M(ComboBox7), "Panel4", 58, 20, 119, 21, nullptr, 2, 6, &TForm1::ComboBox7Change},
     {M(Label6), "Panel5", 0, 4, 85, 13, "多重 分割数：", -1, 0, nullptr},
-    {M(ComboBox8), "Panel5", 88, 0, 73, 21, "ComboBox8", 0, 7, &TForm1::ComboBox8Change},
+    {M(ComboBox8), "Panel5", 88, 0, 73, 21, nullptr, 0, 7, &TForm1::ComboBox8Change},
     {M(Label4), "Panel5", 0, 24, 39, 13, "傾き：", -1, 0, nullptr},
-    {M(ComboBox9), "Panel5", 42, 20, 119, 21, "ComboBox9", 1, 8, &TForm1::ComboBox9Change},
+    {M(ComboBox9), "Panel5", 42, 20, 119, 21, nullptr, 1, 8, &TForm1::ComboBox9Change},
     {M(Button1), "Panel6", 0, 4, 73, 33, "設定(&S)", 0, 0, &TForm1::Button1Click},
     {M(Button2), "Panel6", 80, 4, 81, 33, "閉じる(&X)", 1, 0, &TForm1::Button2Click},
 };
@@ -243,7 +243,7 @@ void TForm1::ArrangePalette() {
   for (ui::Panel* p : panels) {
     RECT b = p->Bounds();
     int w = b.right - b.left, h = b.bottom - b.top;
-    p->SetPosition(x, y);
+    if (b.left != x || b.top != y) p->SetPosition(x, y);
     if (horizontal) {
       x += w;
       width += w;
@@ -264,12 +264,27 @@ void TForm1::ArrangePalette() {
 
 void TForm1::ShowParameters() {
   for (const ComboKind& c : kCombos) (this->*c.combo).SetText(Parameters.Text(c.kind));
+  // Unchecking an unchecked button changes nothing but costs the button's redraw.
   for (ui::RadioButton* r : {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4}) {
-    r->SetChecked(false);
+    if (r->Checked()) r->SetChecked(false);
   }
   // All four are unchecked now, so checking runs their click handlers, which write the file.
-  (Parameters.RadiusMode == 0 ? RadioButton1 : RadioButton2).SetChecked(true);
-  (Parameters.AngleMode == 0 ? RadioButton3 : RadioButton4).SetChecked(true);
+  // The second write holds all the first one would (and the modes it normalises), so the writes
+  // are held and made once, after both.
+  holdParameterWrites_ = true;
+  parameterWriteHeld_ = false;
+  auto release = [this] {
+    holdParameterWrites_ = false;
+    if (parameterWriteHeld_) WriteParameterFile(ParameterFilePath);
+  };
+  try {
+    (Parameters.RadiusMode == 0 ? RadioButton1 : RadioButton2).SetChecked(true);
+    (Parameters.AngleMode == 0 ? RadioButton3 : RadioButton4).SetChecked(true);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
 }
 
 // ---- Editing ---------------------------------------------------------------------------------
@@ -345,6 +360,10 @@ void TForm1::WriteSettingsFile(const os::Path& path) {
 void TForm1::ReadParameterFile(const os::Path& path) { Unit2z::ReadParameters(path, Parameters); }
 
 void TForm1::WriteParameterFile(const os::Path& path) {
+  if (holdParameterWrites_) {
+    parameterWriteHeld_ = true;
+    return;
+  }
   ParameterWriteOwed = !Unit2z::WriteParameters(path, Parameters);
 }
 

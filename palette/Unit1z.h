@@ -79,6 +79,9 @@ class TForm1 : public ui::Form {
  private:
   void RunEdit(const EditRule& rule);
   void SaveSettings();
+  // While ShowParameters runs the click handlers, their writes of the parameter file are held.
+  bool holdParameterWrites_ = false;
+  bool parameterWriteHeld_ = false;
 };
 
 extern TForm1* Form1;

@@ -3,7 +3,8 @@
 # (.clang-tidy) over the portable sources as the native build compiles them (the Windows-only
 # files are not in that build). Configures the native tree when it is not; exits non-zero on any
 # finding. clang-tidy cannot compile narrow literals as CP932, so it reads a copy of the compile
-# database without the charset and sanitizer options.
+# database without the charset and sanitizer options, and without the warning options: warnings
+# are GCC's to give (the test trees make them errors), and clang's differ (sign conversion).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 for tool in clang-format clang-tidy run-clang-tidy; do
@@ -23,7 +24,7 @@ mkdir -p build/lint
 python3 - "$PWD" build/native/compile_commands.json build/lint/compile_commands.json <<'PY' || exit 1
 import json, shlex, sys
 root, src, dst = sys.argv[1] + "/", sys.argv[2], sys.argv[3]
-dropped = ("-fexec-charset", "-fsanitize", "-fno-sanitize")
+dropped = ("-fexec-charset", "-fsanitize", "-fno-sanitize", "-W")
 entries = {}
 for e in json.load(open(src)):
     f = e["file"]

@@ -5,6 +5,7 @@
 #include "os/TestPoint.h"
 #include "os/Text.h"
 #include "ui/Callback.h"
+#include "ui/Completion.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -43,13 +44,16 @@ void RegisterPanelClass(WNDPROC proc) {
   done = true;
 }
 
-SIZE TextExtent(HWND h, HFONT font, const std::wstring& text) {
+// Every label is measured on one memory DC compatible with the screen, kept for the program's
+// life: a window's DC costs a round trip to get and to release (under Wine a visible-region
+// query each), and the extent of a font is the same on both.
+SIZE TextExtent(HFONT font, const std::wstring& text) {
+  static HDC dc = CreateCompatibleDC(nullptr);
   SIZE size{0, 0};
-  HDC dc = GetDC(h);
+  if (!dc) return size;
   HGDIOBJ old = SelectObject(dc, font);
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
-  ReleaseDC(h, dc);
   return size;
 }
 
@@ -206,10 +210,12 @@ void TabSheet::Create(Container& parent, const CreateArgs& args) {
 
 void Label::Create(Container& parent, const CreateArgs& args) {
   std::wstring text = W(args.Caption);
-  CreateChild(parent, L"STATIC", SS_LEFT, 0, args, text);
-  // Labels size themselves to their text.
-  SIZE s = TextExtent(hwnd_, parent.OwnerForm().Font(), text);
-  SetBounds(args.Left, args.Top, s.cx, s.cy);
+  // Labels size themselves to their text: created at that size, never resized.
+  SIZE s = TextExtent(parent.OwnerForm().Font(), text);
+  CreateArgs a = args;
+  a.Width = s.cx;
+  a.Height = s.cy;
+  CreateChild(parent, L"STATIC", SS_LEFT, 0, a, text);
 }
 
 // ---- ComboBox --------------------------------------------------------------------------------
@@ -224,15 +230,34 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_GROUP, 0, a,
               L"");
   // Make the closed box exactly as high as the layout says, whatever the font. Systems differ in
-  // what the field height they report means, so correct by measuring.
-  auto field = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  for (int i = 0; i < 4; ++i) {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    int shown = r.bottom - r.top;
-    if (shown == args.Height) break;
-    field += args.Height - shown;
-    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  // what the field height they report means, so the first box corrects by measuring; the others
+  // of the same font and height take the field height it settled on in one step, since every
+  // correction resizes the box and its list's own window (under Wine an X window each).
+  struct Settled {
+    HFONT font;
+    int height, reported, field;
+  };
+  static Settled settled{};
+  HFONT font = parent.OwnerForm().Font();
+  if (font && settled.font == font && settled.height == args.Height) {
+    if (settled.field != settled.reported) {
+      SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), settled.field);
+    }
+  } else {
+    auto reported =
+        static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    int field = reported;
+    for (int i = 0; i < 4; ++i) {
+      RECT r;
+      GetWindowRect(hwnd_, &r);
+      int shown = r.bottom - r.top;
+      if (shown == args.Height) {
+        settled = Settled{font, args.Height, reported, field};
+        break;
+      }
+      field += args.Height - shown;
+      SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
   }
   SendMessageW(hwnd_, CB_SETMINVISIBLE, kDropRows, 0);
   COMBOBOXINFO info{};
@@ -242,7 +267,7 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
     SetWindowSubclass(edit_, &SubclassProc<&ComboBox::EditProc>, 1,
                       reinterpret_cast<DWORD_PTR>(this));
   }
-  SetText(args.Caption);
+  if (!args.Caption.empty()) SetText(args.Caption);  // created empty: nothing to set otherwise
 }
 
 LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
@@ -282,11 +307,15 @@ void ComboBox::Complete() {
   DWORD start = 0, end = 0;
   SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
-  EnsureListed();
-  auto i = static_cast<int>(
-      SendMessageW(hwnd_, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(typed.c_str())));  // prefix, case ignored
-  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  // Letter case folds by the system's own table, full-width letters included, as its string
+  // search in a list does; the search runs on the entries themselves, so that the control's list
+  // stays unfilled.
+  int i = FirstCompletion(
+      typed, items_, [](std::string_view bytes) { return os::Cp932ToWide(bytes); },
+      [](std::wstring& text) {
+        if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+      });
+  if (i < 0) return;
   SetText(items_[static_cast<std::size_t>(i)]);
   SendMessageW(edit_, EM_SETSEL, typed.size(), wide_.size());
 }
@@ -312,11 +341,9 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
     settingText_ = false;
     listed_ = false;
   }
-  items_.clear();
-  std::size_t n = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
-  items_.reserve(n + 1);
-  items_.emplace_back(first);
-  for (std::size_t i = 0; i < n && i < rest.size(); ++i) items_.push_back(rest[i]);
+  items_.first = std::string(first);
+  items_.rest = &rest;
+  items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
 }
 
 // The control's own list is filled when it is first needed (dropped down, walked with the keys,
@@ -328,8 +355,8 @@ void ComboBox::EnsureListed() {
   listed_ = true;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
-  for (const auto& item : items_) {
-    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
+  for (std::size_t i = 0, n = items_.size(); i < n; ++i) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[i]).c_str()));
   }
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -524,6 +551,9 @@ void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index,
 
 void Edit::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"EDIT", ES_AUTOHSCROLL | WS_GROUP, WS_EX_CLIENTEDGE, args, L"");
+  // An entry has no length limit: the control's default of 30000 characters would cut pasted
+  // texts and refuse typing into longer loaded ones.
+  SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
   SetText(args.Caption);
 }
 
@@ -538,10 +568,14 @@ void Edit::SetText(std::string_view text) {
 // ---- Memo ------------------------------------------------------------------------------------
 
 namespace {
-// Tab, Enter and Esc leave a read-only memo to the dialog manager.
+// Tab, Enter and Esc leave a read-only memo to the dialog manager. Without DLGC_HASSETSEL the
+// dialog manager does not select the whole help text when Tab reaches it, which would also
+// scroll it to the end; the caret stays where it was, at the top until the user moves it.
 LRESULT MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   LRESULT r = DefSubclassProc(h, msg, wp, lp);
-  if (msg == WM_GETDLGCODE) r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  if (msg == WM_GETDLGCODE) {
+    r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
+  }
   return r;
 }
 }  // namespace
@@ -617,6 +651,16 @@ LRESULT PageControl::Notify(NMHDR* hdr) {
 }
 
 bool PageControl::PreTranslate(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && msg.hwnd == hwnd_ &&
+      GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+    // From a tab header the dialog manager would go on to the controls after the page control,
+    // past the sheet the header shows; the sheet comes first, as in a property sheet. Shift+Tab
+    // keeps the dialog manager's way.
+    HWND first = FirstStopOfActiveSheet();
+    if (!first) return false;
+    ::SetFocus(first);
+    return true;
+  }
   if (msg.message != WM_SYSCHAR) return false;
   auto upper = [](WPARAM c) {
     return reinterpret_cast<UINT_PTR>(
@@ -631,6 +675,24 @@ bool PageControl::PreTranslate(MSG& msg) {
     }
   }
   return false;
+}
+
+HWND PageControl::FirstStopOfActiveSheet() const {
+  int active = ActiveIndex();
+  if (active < 0 || active >= static_cast<int>(sheets_.size())) return nullptr;
+  HWND first =
+      GetNextDlgTabItem(sheets_[static_cast<std::size_t>(active)]->Handle(), nullptr, FALSE);
+  auto isRadio = [](HWND h) {
+    return (SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
+  };
+  auto checked = [](HWND h) { return SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  // A radio group is entered at its checked button.
+  if (first && isRadio(first) && !checked(first)) {
+    for (HWND c = GetWindow(GetParent(first), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (isRadio(c) && checked(c) && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
+    }
+  }
+  return first;
 }
 
 // ---- Timer -----------------------------------------------------------------------------------

@@ -121,7 +121,9 @@ class ComboBox : public Control {
 
   std::string Text() const;
   void SetText(std::string_view text);  // runs no change event
-  // Replaces the list; the text shown stays and no change event runs.
+  // Replaces the list; the text shown stays and no change event runs. The box refers to rest
+  // rather than copying it (nine boxes of 32767 presets would copy 7 MiB): rest outlives the box
+  // and SetItems runs again whenever rest changes, as with the preset store's lists.
   void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
   int Count() const;
   std::string Item(int index) const;
@@ -131,8 +133,18 @@ class ComboBox : public Control {
  private:
   static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);  // ui::SubclassProc
   void Complete();
-  std::vector<std::string> items_;  // the exact bytes of the list
-  std::string text_;                // the text last set, and its wide form
+  // The exact bytes of the list: the first entry, then those of the caller's list.
+  struct Items {
+    std::string first;
+    const std::vector<std::string>* rest = nullptr;  // nullptr: no list given yet
+    std::size_t restCount = 0;
+    std::size_t size() const {
+      return rest ? 1 + (restCount < rest->size() ? restCount : rest->size()) : 0;
+    }
+    const std::string& operator[](std::size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
+  };
+  Items items_;
+  std::string text_;  // the text last set, and its wide form
   std::wstring wide_;
   HWND edit_ = nullptr;
   bool typing_ = false;  // inside a typed character: completion may run
@@ -239,6 +251,8 @@ class PageControl : public Control {
 
  private:
   void ShowActive();
+  // Where Tab from the tab header goes: the first tab stop of the shown sheet.
+  HWND FirstStopOfActiveSheet() const;
   std::vector<TabSheet*> sheets_;
   std::vector<wchar_t> keys_;
 };

@@ -37,6 +37,18 @@ void RegisterFormClass(WNDPROC proc) {
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
+DWORD ExStyleOf(const FormStyle& style) {
+  return WS_EX_CONTROLPARENT | (style.TopMost ? WS_EX_TOPMOST : 0);
+}
+
+// The window rectangle of a form with that style: its client size plus the frame.
+RECT OuterRect(const FormStyle& style) {
+  RECT r{0, 0, style.ClientWidth, style.ClientHeight};
+  AdjustWindowRectEx(&r, kFormStyle, FALSE, ExStyleOf(style));
+  return RECT{style.Left, style.Top, style.Left + (r.right - r.left),
+              style.Top + (r.bottom - r.top)};
+}
+
 }  // namespace
 
 Form::Form() { form_ = this; }
@@ -52,15 +64,32 @@ void Form::CreateForm(const FormStyle& style) {
   font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       FIXED_PITCH | FF_MODERN, L"ＭＳ ゴシック");
-  DWORD ex = WS_EX_CONTROLPARENT | (style.TopMost ? WS_EX_TOPMOST : 0);
-  RECT r{0, 0, style.ClientWidth, style.ClientHeight};
-  AdjustWindowRectEx(&r, kFormStyle, FALSE, ex);
+  RECT r = OuterRect(style);
   std::wstring caption = os::Cp932ToWide(style.Caption);
-  hwnd_ = CreateWindowExW(ex, kFormClass, caption.c_str(), kFormStyle, style.Left, style.Top,
+  hwnd_ = CreateWindowExW(ExStyleOf(style), kFormClass, caption.c_str(), kFormStyle, r.left, r.top,
                           r.right - r.left, r.bottom - r.top, style.Owner, nullptr,
                           GetModuleHandleW(nullptr), this);
   if (!style.Owner && !g_mainForm) g_mainForm = hwnd_;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+void Form::CreateFormLater(const FormStyle& style) {
+  laterCaption_ = std::string(style.Caption);
+  later_ = style;
+  later_->Caption = laterCaption_;
+}
+
+// The remembered position, stored or designed, takes effect here, with the window.
+void Form::EnsureCreated() {
+  if (hwnd_ || !later_) return;
+  FormStyle style = *later_;
+  later_.reset();
+  CreateForm(style);
+  try {
+    if (onCreate) onCreate();
+  } catch (...) {
+    // Cut short (out of memory) like a show handler: the form still shows and closes.
+  }
 }
 
 Form* Form::FromHandle(HWND hwnd) {
@@ -88,6 +117,7 @@ Control* Form::FromId(int id) const {
 }
 
 void Form::Show() {
+  EnsureCreated();
   try {
     if (onShow) onShow();
   } catch (...) {
@@ -102,6 +132,7 @@ void Form::Show() {
 void Form::Close() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 void Form::ShowModal() {
+  EnsureCreated();
   HWND owner = GetWindow(hwnd_, GW_OWNER);
   if (owner) EnableWindow(owner, FALSE);
   modal_ = true;
@@ -112,7 +143,10 @@ void Form::ShowModal() {
   }
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
-  FocusFirst();
+  // Activation has put the focus back where the last showing left it (WM_ACTIVATE); only a
+  // form that never had it starts on its first control.
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(hwnd_, focus)) FocusFirst();
   MSG msg;
   bool quit = false;
   while (modal_) {
@@ -137,6 +171,7 @@ void Form::ShowModal() {
 }
 
 RECT Form::WindowRect() const {
+  if (!hwnd_) return later_ ? OuterRect(*later_) : RECT{};
   // A minimised window's rectangle is the icon's: keep the position it will come back to.
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
@@ -147,6 +182,13 @@ RECT Form::WindowRect() const {
 }
 
 void Form::SetWindowPosition(int left, int top) {
+  if (!hwnd_) {
+    if (later_) {
+      later_->Left = left;
+      later_->Top = top;
+    }
+    return;
+  }
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -294,7 +336,18 @@ void BuildLayout(Form& form, std::span<const ControlRowPtr> rows) {
     }
     if (dynamic_cast<PageControl*>(&c)) form.AddKeyHandler(c);
   }
-  // The dialog manager walks children in z-order: put each parent's tab stops in tab order.
+  // The dialog manager walks children in z-order, and each new child goes below its siblings.
+  // Where every parent's tab stops stand in the table in tab order, creation order is tab order
+  // already; otherwise put each parent's tab stops in tab order.
+  std::map<std::string_view, int> lastTab;
+  bool inOrder = true;
+  for (const ControlRowPtr& r : rows) {
+    if (r.tabOrder < 0) continue;
+    auto [it, first] = lastTab.try_emplace(r.parent, r.tabOrder);
+    if (!first && r.tabOrder < it->second) inOrder = false;
+    it->second = r.tabOrder;
+  }
+  if (inOrder) return;
   std::vector<const ControlRowPtr*> order;
   for (const ControlRowPtr& r : rows) {
     if (r.tabOrder >= 0) order.push_back(&r);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <span>
 #include <variant>
 
@@ -24,6 +25,11 @@ class Form : public Container {
 
   void Create(Container&, const CreateArgs&) override {}
   void CreateForm(const FormStyle& style);
+  // Creates the window at the first Show or ShowModal instead of now, then runs onCreate. Until
+  // then the form remembers its position: SetWindowPosition moves the window it will have, and
+  // WindowRect gives that window's rectangle.
+  void CreateFormLater(const FormStyle& style);
+  std::function<void()> onCreate;
 
   // Runs before the form is first shown, and at every modal showing.
   std::function<void()> onShow;
@@ -65,6 +71,9 @@ class Form : public Container {
   static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
   void FocusFirst();
+  void EnsureCreated();
+  std::optional<FormStyle> later_;  // the window still to be created
+  std::string laterCaption_;        // the text later_'s caption views
   HFONT font_ = nullptr;
   bool modal_ = false;
   bool closing_ = false;

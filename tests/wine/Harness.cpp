@@ -240,6 +240,10 @@ void Palette::Type(std::string_view combo, std::string_view cp932) const {
   for (wchar_t c : os::Cp932ToWide(cp932)) SendMessageW(edit, WM_CHAR, c, 1);
 }
 
+void Palette::PostChars(HWND target, std::string_view cp932) const {
+  for (wchar_t c : os::Cp932ToWide(cp932)) PostMessageW(target, WM_CHAR, c, 1);
+}
+
 void Palette::Key(std::string_view control, UINT vk) const {
   HWND h = ComboEdit(control);
   if (!h) h = Control(control);

@@ -79,6 +79,9 @@ class Palette {
 
   // Types text into a combo box's edit field, one character message after another.
   void Type(std::string_view combo, std::string_view cp932) const;
+  // Posts the characters to a window's queue one after another, as typing does: the program's
+  // message loop, and with it the dialog manager, sees each of them.
+  void PostChars(HWND target, std::string_view cp932) const;
   // A key pressed and released in a control (a combo box gets it in its edit field).
   void Key(std::string_view control, UINT vk) const;
   // Clicks a button or radio button.

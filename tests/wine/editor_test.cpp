@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -643,4 +645,116 @@ TEST_F(Editor, FeedbackWrittenWhileTheDialogIsOpenComesAtTheFirstTickAfterIt) {
   EXPECT_EQ(p->Text("ComboBox1"), kU);
   Cancel();
   EXPECT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == "321"; }, 3000));
+}
+
+// An entry field holds whatever is pasted or loaded into it, and still takes typed characters,
+// well beyond the edit control's default limit of 30000.
+TEST_F(Editor, EntryFieldsHaveNoLengthLimit) {
+  const std::string loaded(40000, '7'), pasted(40000, '5');
+  Start(Settings(0, {{}, {}, {}, {}, {}, {}, {}, {loaded}}));
+  Open();
+  Tab(8);
+  HWND edit = D("Edit8");
+
+  // The loaded entry takes one more character at its end.
+  ClickItem("ListBox8", 0);
+  ASSERT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 40000);
+  ClickAt(edit, 5, 5);
+  SendMessageW(edit, EM_SETSEL, 40000, 40000);
+  p->PostChars(edit, "8");
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0) == 40001; }, 3000));
+  Click("Button42");  // 編集登録
+
+  // A pasted text arrives whole and is registered whole.
+  HWND owner = CreateWindowW(L"STATIC", L"clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  std::wstring wide = os::Cp932ToWide(pasted);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(mem), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(mem);
+  ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, mem));
+  CloseClipboard();
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  PostMessageW(edit, WM_PASTE, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return Text("Edit8") == pasted; }, 3000))
+      << SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+  Click("Button41");  // 追加登録
+  DestroyWindow(owner);
+
+  Ok();
+  ASSERT_TRUE(p->Close());
+  // Compared as a flag: a failure would otherwise print 160 kB.
+  EXPECT_TRUE(dir.Read(L"k318z.dat") ==
+              Settings(0, {{}, {}, {}, {}, {}, {}, {}, {loaded + "8", pasted}}));
+}
+
+// Closing from an edit field and opening again finds the focus still there, on the same tab; the
+// first showing of a run has it on the first control of the first tab.
+TEST_F(Editor, TheFocusStaysWhereTheLastShowingLeftIt) {
+  Start(Settings(0, {{}, {}, {}, {"10"}}));
+  Open();
+  EXPECT_EQ(Focus(), Radio("RadioGroup1", "横型"));
+  Tab(4);
+  ClickAt(D("Edit4"), 5, 5);
+  ASSERT_EQ(Focus(), D("Edit4"));
+  PostKey(WM_KEYDOWN, VK_ESCAPE);
+  WaitClosed();
+  Open();
+  EXPECT_TRUE(IsWindowVisible(D("TabSheet5")));
+  EXPECT_EQ(Focus(), D("Edit4"));
+  // Closed by Enter from the list box: the list box has it the next time.
+  ClickItem("ListBox4", 0);
+  ASSERT_EQ(Focus(), D("ListBox4"));
+  PostKey(WM_KEYDOWN, VK_RETURN);
+  WaitClosed();
+  Open();
+  EXPECT_EQ(Focus(), D("ListBox4"));
+  Cancel();
+}
+
+// Tab from a tab header (reached by Alt+digit or a click) goes to the first control of its
+// sheet, before the bottom strip's buttons.
+TEST_F(Editor, TabFromATabHeaderEntersItsSheet) {
+  Start(Settings(0, {{"1"}, {}, {}, {}, {}, {}, {}, {"2"}}));
+  Open();
+  struct Case {
+    int kind;  // -1: a mouse click on the general tab's header
+    std::function<HWND()> first;
+  };
+  const Case cases[] = {
+      {1, [&] { return D("ListBox1"); }},
+      {8, [&] { return D("ListBox8"); }},
+      {0, [&] { return Radio("RadioGroup1", "横型"); }},
+      {-1, [&] { return Radio("RadioGroup1", "縦型"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    if (c.kind >= 0) {
+      Tab(c.kind);
+    } else {
+      ClickRadio("RadioGroup1", "縦型");  // the group is entered at its checked button
+      ClickAt(D("PageControl1"), 12, 8);  // the general tab's header, shown since Alt+0
+    }
+    ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 2000));
+    PostKey(WM_KEYDOWN, VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }, 2000));
+    EXPECT_EQ(Focus(), c.first());
+  }
+  Cancel();
+}
+
+// Tab into the help text leaves its caret at the top, nothing selected and nothing scrolled.
+TEST_F(Editor, TabIntoTheHelpTextNeitherSelectsNorScrolls) {
+  Start("");
+  Open();
+  ASSERT_EQ(Focus(), Radio("RadioGroup1", "横型"));
+  PostKey(WM_KEYDOWN, VK_TAB);
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("Memo1"); }, 2000));
+  auto sel = static_cast<DWORD>(SendMessageW(D("Memo1"), EM_GETSEL, 0, 0));
+  EXPECT_EQ(LOWORD(sel), 0);
+  EXPECT_EQ(HIWORD(sel), 0);
+  EXPECT_EQ(SendMessageW(D("Memo1"), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  Cancel();
 }

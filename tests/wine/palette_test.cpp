@@ -78,6 +78,26 @@ TEST_F(PaletteTest, TypingWritesEveryKeystrokeAndCompletesFromTheList) {
   EXPECT_EQ(Line(dir, 2), "1");
 }
 
+// Completion ignores letter case as the system's own string search does, full-width letters
+// included, takes the first entry in list order byte for byte, and leaves the box's list unfilled.
+TEST_F(PaletteTest, CompletionFoldsCaseAsTheSystemDoes) {
+  Start(Settings(0, {{"xa", "Abc", "abd", "ａb", "Ａc"}}),
+        ParameterFile({"", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+  HWND edit = p->ComboEdit("ComboBox1");
+  struct Case {
+    const char* typed;
+    const char* completed;
+  };
+  for (const Case& c : {Case{"a", "Abc"}, Case{"Ａ", "ａb"}, Case{"ABD", "abd"}}) {
+    SCOPED_TRACE(c.typed);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    p->PostChars(edit, c.typed);
+    EXPECT_TRUE(WaitFor([&] { return Line(dir, 2) == c.completed; }, 3000)) << Line(dir, 2);
+    EXPECT_EQ(p->Text("ComboBox1"), c.completed);
+  }
+  EXPECT_EQ(SendMessageW(p->Control("ComboBox1"), CB_GETCOUNT, 0, 0), 0);
+}
+
 TEST_F(PaletteTest, TypingWithoutAMatchingEntryWritesEachPrefix) {
   Start(Settings(0, {{"250"}}), ParameterFile({"", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
   p->Type("ComboBox1", "1");

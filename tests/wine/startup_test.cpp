@@ -2,6 +2,9 @@
 // settings file written at close and read at start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "store/ParameterFile.h"
 #include "tests/wine/Harness.h"
 
@@ -42,6 +45,63 @@ struct FileState {
 FileState StateOf(const TempFolder& dir, const wchar_t* name) {
   return {dir.Read(name), dir.WriteTime(name)};
 }
+
+// The names a folder saw created or renamed into it, in order, as the system reports them.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const TempFolder& dir) : dir_(dir) {
+    handle_ =
+        CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Arm();
+  }
+  ~FolderWatch() {
+    CancelIo(handle_);
+    CloseHandle(handle_);
+    CloseHandle(event_);
+  }
+  // Everything up to now: writes a marker file of its own and reads until the marker shows, so
+  // that every earlier change has been reported (the system reports them in order).
+  std::vector<std::wstring> Arrivals() {
+    dir_.Write(L"watch-marker", "");
+    std::vector<std::wstring> names;
+    while (WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0) {
+      DWORD got = 0;
+      if (!GetOverlappedResult(handle_, &ov_, &got, FALSE) || got == 0) break;
+      bool marker = false;
+      for (auto* e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buf_);;
+           e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(reinterpret_cast<char*>(e) +
+                                                          e->NextEntryOffset)) {
+        std::wstring name(e->FileName, e->FileNameLength / sizeof(wchar_t));
+        if (name == L"watch-marker") marker = true;
+        if (!marker &&
+            (e->Action == FILE_ACTION_ADDED || e->Action == FILE_ACTION_RENAMED_NEW_NAME)) {
+          names.push_back(name);
+        }
+        if (!e->NextEntryOffset) break;
+      }
+      Arm();
+      if (marker) return names;
+    }
+    ADD_FAILURE() << "the folder's changes were not reported";
+    return names;
+  }
+
+ private:
+  void Arm() {
+    ResetEvent(event_);
+    ov_ = OVERLAPPED{};
+    ov_.hEvent = event_;
+    ReadDirectoryChangesW(handle_, buf_, sizeof buf_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr,
+                          &ov_, nullptr);
+  }
+  const TempFolder& dir_;
+  HANDLE handle_, event_;
+  OVERLAPPED ov_{};
+  alignas(DWORD) char buf_[16384];
+};
 
 }  // namespace
 
@@ -108,7 +168,7 @@ TEST(Startup, WindowOfAnotherProgramWithTheCaptionBlocksButNotTheHeaderTitle) {
   }
 }
 
-TEST(Startup, SettingsPositionsMoveBothWindowsAndComeBackUnchanged) {
+TEST(Startup, SettingsPositionsMoveThePaletteAndComeBackUnchanged) {
   TempFolder dir;
   std::string settings = Lines(
       {"300", "210", "40", "50", "0", "2", "100", "50図寸mm", "0", "0", "0", "0", "0", "0", "0"});
@@ -119,9 +179,9 @@ TEST(Startup, SettingsPositionsMoveBothWindowsAndComeBackUnchanged) {
   GetWindowRect(p.Window(), &r);
   EXPECT_EQ(r.left, 300);
   EXPECT_EQ(r.top, 210);
-  GetWindowRect(p.Dialog(), &r);
-  EXPECT_EQ(r.left, 40);
-  EXPECT_EQ(r.top, 50);
+  // The settings dialog's window is made at its first showing; a run that never shows it
+  // writes back the position it read.
+  EXPECT_EQ(p.Dialog(), nullptr);
   ASSERT_TRUE(p.Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), settings);
 }
@@ -233,7 +293,12 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
     RECT palette, dialog,
         screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     GetWindowRect(p.Window(), &palette);
+    // The dialog is made at its first showing: open it to see where it stands, then cancel.
+    PostMessageW(p.Control("Button1"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(p.Dialog()) != FALSE; }));
     GetWindowRect(p.Dialog(), &dialog);
+    SendMessageW(p.DialogControl("Button2"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p.Dialog()); }));
     if (c.stays) {
       EXPECT_EQ(palette.left, c.left);
       EXPECT_EQ(palette.top, c.top);
@@ -252,4 +317,19 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
     EXPECT_EQ(dir.Read(L"k318z.dat"),
               EmptySettings(palette.left, palette.top, dialog.left, dialog.top, 0));
   }
-}
+
+  // Showing the parameters checks two radio buttons whose handlers each write the parameter file:
+  // the start writes it once, with both modes as the buttons show them.
+  TEST(Startup, StartWritesTheParameterFileOnce) {
+    TempFolder dir;
+    dir.Write(L"k318.dat", ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 2, 2));
+    FolderWatch watch(dir);
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    ASSERT_EQ(WaitForInputIdle(p.Process(), 10000), 0u);
+    std::vector<std::wstring> arrivals = watch.Arrivals();
+    EXPECT_EQ(std::count(arrivals.begin(), arrivals.end(), std::wstring(L"k318.dat")), 1);
+    EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 1, 1));
+    EXPECT_TRUE(p.Checked("RadioButton2"));
+    EXPECT_TRUE(p.Checked("RadioButton4"));
+  }

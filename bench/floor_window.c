@@ -1,0 +1,144 @@
+/* The fair floor for the palette's start-up and memory: the palette's window as any program
+   with this layout would build it, doing nothing else. The same window class settings, font,
+   icon and manifest; six white panels with a raised bevel laid out in a row at the palette's
+   size; in them the same 5 labels, 9 drop-down combo boxes, 4 radio buttons and 2 push buttons
+   at the same places. No files, no timer, no settings dialog, no item-height correction and no
+   texts in the combo boxes. Its caption differs from the palette's, so that a floor left on
+   screen never counts as a running palette. Being visible is its "shown" signal to the driver. */
+#include <commctrl.h>
+#include <windows.h>
+
+static HFONT g_font;
+static HBRUSH g_white;
+static HWND g_first; /* the first tab stop, which takes the focus whenever the window is active */
+
+static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      RECT rc;
+      HDC dc = BeginPaint(hwnd, &ps);
+      GetClientRect(hwnd, &rc);
+      FillRect(dc, &rc, g_white);
+      DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      SetTextColor((HDC)wp, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor((HDC)wp, RGB(255, 255, 255));
+      return (LRESULT)g_white;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      FillRect((HDC)wp, &rc, g_white);
+      return 1;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && g_first) {
+        SetFocus(g_first);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+/* One child of a panel; kind 0 label, 1 combo box, 2 radio button, 3 push button. */
+typedef struct {
+  int panel, kind, left, top, width, height;
+  const wchar_t* text;
+} Child;
+
+static const Child kChildren[] = {
+    {0, 0, 5, 1, 46, 13, L"X半径："},       {0, 1, 2, 16, 119, 21, L""},
+    {1, 2, 0, 0, 73, 17, L"偏平率："},      {1, 1, 74, 0, 119, 21, L""},
+    {1, 2, 0, 24, 65, 17, L"Y半径："},      {1, 1, 74, 20, 119, 21, L""},
+    {2, 2, 0, 0, 57, 17, L"始角："},        {2, 1, 58, 0, 119, 21, L""},
+    {2, 0, 18, 24, 39, 13, L"終角："},      {2, 1, 58, 20, 119, 21, L""},
+    {3, 2, 0, 0, 57, 17, L"始角："},        {3, 1, 58, 0, 119, 21, L""},
+    {3, 0, 5, 24, 52, 13, L"円弧角："},     {3, 1, 58, 20, 119, 21, L""},
+    {4, 0, 0, 4, 85, 13, L"多重 分割数："}, {4, 1, 88, 0, 73, 21, L""},
+    {4, 0, 0, 24, 39, 13, L"傾き："},       {4, 1, 42, 20, 119, 21, L""},
+    {5, 3, 0, 4, 73, 33, L"設定(&S)"},      {5, 3, 80, 4, 81, 33, L"閉じる(&X)"},
+};
+
+static const int kPanelWidths[6] = {129, 201, 185, 185, 169, 169};
+
+int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
+  static const wchar_t* const kClasses[] = {L"STATIC", L"COMBOBOX", L"BUTTON", L"BUTTON"};
+  static const DWORD kStyles[] = {SS_LEFT, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
+                                  BS_RADIOBUTTON | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP};
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+  WNDCLASSEXW wc;
+  HWND panels[6], form;
+  RECT r = {0, 0, 1038, 43};
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  const DWORD ex = WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
+  MSG m;
+  int i, x = 0;
+  (void)prev;
+  (void)cmd;
+  (void)show;
+  InitCommonControlsEx(&icc);
+  g_white = CreateSolidBrush(RGB(255, 255, 255));
+  ZeroMemory(&wc, sizeof wc);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FormProc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
+  wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(1));
+  wc.hIconSm = (HICON)LoadImageW(inst, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0);
+  wc.lpszClassName = L"K318Floor";
+  if (!RegisterClassExW(&wc)) return 1;
+  wc.lpfnWndProc = PanelProc;
+  wc.hIcon = wc.hIconSm = NULL;
+  wc.lpszClassName = L"K318FloorPanel";
+  if (!RegisterClassExW(&wc)) return 1;
+  g_font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       FIXED_PITCH | FF_MODERN, L"ＭＳ ゴシック");
+  AdjustWindowRectEx(&r, style, FALSE, ex);
+  form = CreateWindowExW(ex, L"K318Floor", L"k318 floor", style, 196, 104, r.right - r.left,
+                         r.bottom - r.top, NULL, NULL, inst, NULL);
+  if (!form) return 1;
+  SendMessageW(form, WM_SETFONT, (WPARAM)g_font, FALSE);
+  for (i = 0; i < 6; ++i) {
+    panels[i] = CreateWindowExW(WS_EX_CONTROLPARENT, L"K318FloorPanel", L"",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, 0, kPanelWidths[i], 43,
+                                form, (HMENU)(INT_PTR)(100 + i), inst, NULL);
+    SendMessageW(panels[i], WM_SETFONT, (WPARAM)g_font, FALSE);
+    x += kPanelWidths[i];
+  }
+  for (i = 0; i < (int)(sizeof kChildren / sizeof kChildren[0]); ++i) {
+    const Child* c = &kChildren[i];
+    /* A drop-down's window height is its list's: the field and 8 rows. */
+    int height = c->kind == 1 ? c->height + 8 * 13 + 2 : c->height;
+    HWND h = CreateWindowExW(
+        0, kClasses[c->kind], c->text, WS_CHILD | WS_VISIBLE | WS_GROUP | kStyles[c->kind], c->left,
+        c->top, c->width, height, panels[c->panel], (HMENU)(INT_PTR)(1000 + i), inst, NULL);
+    SendMessageW(h, WM_SETFONT, (WPARAM)g_font, FALSE);
+    if (!g_first && c->kind != 0) g_first = h;
+  }
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
+  if (g_first) SetFocus(g_first);
+  while (GetMessageW(&m, NULL, 0, 0) > 0) {
+    if (IsDialogMessageW(form, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return 0;
+}
