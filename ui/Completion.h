@@ -5,16 +5,15 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ui {
 
 // The index of the first entry, in list order, that begins with typed when letter case is folded
-// on both sides; -1 when typed is empty or no entry begins with it. widen(bytes) decodes the start
-// of an entry to UTF-16; fold(text) folds letter case in place, one code unit for one.
-template <class Widen, class Fold>
-int FirstCompletion(std::wstring_view typed, const std::vector<std::string>& entries, Widen widen,
-                    Fold fold) {
+// on both sides; -1 when typed is empty or no entry begins with it. entries has size() and
+// operator[] giving CP932 text; widen(bytes) decodes the start of an entry to UTF-16; fold(text)
+// folds letter case in place, one code unit for one.
+template <class Entries, class Widen, class Fold>
+int FirstCompletion(std::wstring_view typed, const Entries& entries, Widen widen, Fold fold) {
   if (typed.empty()) return -1;
   std::wstring key(typed);
   fold(key);
