@@ -317,19 +317,20 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
     EXPECT_EQ(dir.Read(L"k318z.dat"),
               EmptySettings(palette.left, palette.top, dialog.left, dialog.top, 0));
   }
+}
 
-  // Showing the parameters checks two radio buttons whose handlers each write the parameter file:
-  // the start writes it once, with both modes as the buttons show them.
-  TEST(Startup, StartWritesTheParameterFileOnce) {
-    TempFolder dir;
-    dir.Write(L"k318.dat", ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 2, 2));
-    FolderWatch watch(dir);
-    Palette p(dir);
-    ASSERT_TRUE(p.WaitShown());
-    ASSERT_EQ(WaitForInputIdle(p.Process(), 10000), 0u);
-    std::vector<std::wstring> arrivals = watch.Arrivals();
-    EXPECT_EQ(std::count(arrivals.begin(), arrivals.end(), std::wstring(L"k318.dat")), 1);
-    EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 1, 1));
-    EXPECT_TRUE(p.Checked("RadioButton2"));
-    EXPECT_TRUE(p.Checked("RadioButton4"));
-  }
+// Showing the parameters checks two radio buttons whose handlers each write the parameter file:
+// the start writes it once, with both modes as the buttons show them.
+TEST(Startup, StartWritesTheParameterFileOnce) {
+  TempFolder dir;
+  dir.Write(L"k318.dat", ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 2, 2));
+  FolderWatch watch(dir);
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  ASSERT_EQ(WaitForInputIdle(p.Process(), 10000), 0u);
+  std::vector<std::wstring> arrivals = watch.Arrivals();
+  EXPECT_EQ(std::count(arrivals.begin(), arrivals.end(), std::wstring(L"k318.dat")), 1);
+  EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 1, 1));
+  EXPECT_TRUE(p.Checked("RadioButton2"));
+  EXPECT_TRUE(p.Checked("RadioButton4"));
+}
