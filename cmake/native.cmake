@@ -11,3 +11,9 @@ if(benchmark_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/bench/settings_bench.cpp)
   add_executable(k318_settings_bench bench/settings_bench.cpp)
   target_link_libraries(k318_settings_bench k318core benchmark::benchmark)
 endif()
+
+# Every function the system calls back is made by an adapter of ui/Callback.h, which stops
+# exceptions at the boundary: no other source of the program declares a CALLBACK of its own.
+add_test(NAME CallbacksGoThroughTheGuard
+  COMMAND sh -c "! grep -rn --include=*.cpp --include=*.h -w CALLBACK app palette editor ui os store | grep -v '^ui/Callback.h:'"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -9,6 +9,11 @@ set(SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 # GUI program does not have; it pulls in the demangler and a printf (75 KiB). Abort directly.
 set(SIZE_LINK -static -Wl,--gc-sections -s
   -Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
+# The newest system call the program imports is GetTickCount64 (through the runtime), which
+# Windows Vista brought: the header says 6.0, so an older system refuses the program cleanly
+# instead of failing at load.
+set(SUBSYSTEM_LINK -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0
+  -Wl,--major-os-version,6 -Wl,--minor-os-version,0)
 
 add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
 target_compile_options(k318ui PRIVATE ${SIZE_FLAGS})
@@ -16,8 +21,11 @@ target_link_libraries(k318ui k318core comctl32 gdi32)
 
 add_executable(k318z WIN32
   app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+# The resource compiler's includes are not scanned: a changed manifest or icon rebuilds it.
+set_source_files_properties(app/k318z.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico")
 target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
-target_link_options(k318z PRIVATE ${SIZE_LINK} -municode)
+target_link_options(k318z PRIVATE ${SIZE_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)
 target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
 
@@ -35,7 +43,7 @@ target_compile_options(k318z_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
 # Not stripped: a trap's address names its function.
 set(CHECKED_LINK ${SIZE_LINK})
 list(REMOVE_ITEM CHECKED_LINK -s)
-target_link_options(k318z_checked PRIVATE ${CHECKED_LINK} -municode)
+target_link_options(k318z_checked PRIVATE ${CHECKED_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z_checked k318ui_checked k318core_testing comctl32 gdi32)
 set_target_properties(k318z_checked PROPERTIES OUTPUT_NAME k318z
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checked)

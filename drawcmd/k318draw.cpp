@@ -35,7 +35,9 @@ constexpr char kUsage[] =
 enum Exit { kOk = 0, kBadInput = 1, kUsage_ = 2, kWriteFailed = 3 };
 
 // The replace of the feedback file may meet the palette reading it; it reads for milliseconds.
-constexpr int kReplaceRetryMs = 2000;
+constexpr os::CommitPolicy kFeedbackCommit{.Tries = 200, .PauseMs = 10, .Flush = true};
+// A drawing file is the user's to hold: a refused replace fails at once.
+constexpr os::CommitPolicy kDrawingCommit{.Tries = 1, .PauseMs = 0, .Flush = true};
 
 std::string ExeFolder() {
 #ifdef _WIN32
@@ -194,14 +196,14 @@ int Run(const std::vector<std::string>& args) {
   struct Job {
     os::Path target;
     std::string content;
-    int retryMs;
+    os::CommitPolicy commit;
   };
   std::vector<Job> jobs;
-  if (!svgPath.empty()) jobs.push_back({svgPath, k318draw::MakeSvg(fig), 0});
-  if (!dxfPath.empty()) jobs.push_back({dxfPath, k318draw::MakeDxf(fig), 0});
+  if (!svgPath.empty()) jobs.push_back({svgPath, k318draw::MakeSvg(fig), kDrawingCommit});
+  if (!dxfPath.empty()) jobs.push_back({dxfPath, k318draw::MakeDxf(fig), kDrawingCommit});
   if (feedback) {
     jobs.push_back(
-        {Join(dir, Unit2z::kFeedbackFileName), FeedbackText(params, os::Now()), kReplaceRetryMs});
+        {Join(dir, Unit2z::kFeedbackFileName), FeedbackText(params, os::Now()), kFeedbackCommit});
   }
   std::vector<std::unique_ptr<os::LineWriter>> writers;
   for (const Job& job : jobs) {
@@ -212,7 +214,7 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (!writers[i]->Commit(jobs[i].retryMs)) {
+    if (!writers[i]->Commit(jobs[i].commit)) {
       Say("k318draw: could not write " + Shown(jobs[i].target) + "\n");
       return kWriteFailed;
     }

@@ -3,6 +3,7 @@
 #include "os/File.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace os {
@@ -10,6 +11,17 @@ namespace os {
 namespace {
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
 }  // namespace
+
+namespace detail {
+unsigned NextTempSerial() {
+  static std::atomic<unsigned> serial{0};
+  return ++serial;
+}
+}  // namespace detail
+
+Path LineWriter::TempPathFor(const Path& target, unsigned long pid, unsigned serial) {
+  return target + "." + std::to_string(pid) + "-" + std::to_string(serial) + ".tmp";
+}
 
 #if K318_TEST_HOOKS
 namespace {

@@ -58,8 +58,22 @@ class LineReader {
   bool failed_ = false;
 };
 
+// How a commit puts the file in place. A replace refused for sharing or access reasons (a
+// scanner or reader holding the target for a moment) is tried up to Tries times, with a pause
+// of PauseMs between tries: a count, not a span, as the system clock and Sleep move in steps of
+// 10-16 ms on Windows (1 ms under Wine), so a budget in milliseconds could mean a single try.
+// Flush makes the file reach the disk before it replaces the target; that costs tens of
+// milliseconds on a hard disk, USB stick or network folder.
+struct CommitPolicy {
+  int Tries = 1;
+  int PauseMs = 0;
+  bool Flush = false;
+};
+
 // Writes a text file through a temporary file beside the target, so that the target always holds
-// either its old content or the complete new one. Each line ends with CR LF.
+// either its old content or the complete new one. Each line ends with CR LF. The temporary file
+// is created exclusively under a name of this process (a fresh one while a name is taken, by a
+// folder, another writer or a file a killed run left), and only that file is ever removed.
 class LineWriter {
  public:
   LineWriter() = default;
@@ -69,19 +83,24 @@ class LineWriter {
 
   bool Create(const Path& target);
   bool WriteLine(std::string_view text);
-  // Flushes to disk, closes and puts the file in place of the target. A replace refused for
-  // sharing or access reasons (a scanner or reader holding the target) is retried for up to
-  // retryMs. On any failure the temporary file is removed and false is returned.
-  bool Commit(int retryMs);
+  // Writes out, closes and puts the file in place of the target as policy says. On any failure
+  // the temporary file is removed and false is returned.
+  bool Commit(const CommitPolicy& policy);
   // Closes and removes the temporary file.
   void Abort();
 
-  static Path TempPathFor(const Path& target) { return target + ".tmp"; }
+  // The temporary file being written; empty when none is open.
+  const Path& TempPath() const { return temp_; }
+  // The serial-th temporary name of a process for target: "<target>.<pid>-<serial>.tmp".
+  static Path TempPathFor(const Path& target, unsigned long pid, unsigned serial);
+  // How many names Create tries before it gives up.
+  static constexpr int kTempNameTries = 100;
 
  private:
   bool FlushBuffer();
   std::intptr_t handle_ = -1;
   Path target_;
+  Path temp_;
   std::string buffer_;
   bool failed_ = false;
 };
@@ -119,5 +138,10 @@ inline bool LineReader::ReadLine(std::string& line) {
   }
   return ReadLineRefill(line);
 }
+
+namespace detail {
+// The next serial for a temporary name of this process; threads may write files side by side.
+unsigned NextTempSerial();
+}  // namespace detail
 
 }  // namespace os

@@ -14,12 +14,6 @@ namespace os {
 namespace {
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
-std::int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 bool StatRegular(const Path& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -85,13 +79,22 @@ bool LineReader::Close() {
 bool LineWriter::Create(const Path& target) {
   Abort();
   target_ = target;
+  temp_.clear();
   failed_ = false;
   buffer_.clear();
   if (FaultInjected(Op::Create)) return false;
-  int fd = ::open(TempPathFor(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  handle_ = fd;
-  return true;
+  for (int i = 0; i < kTempNameTries; ++i) {
+    Path candidate =
+        TempPathFor(target, static_cast<unsigned long>(::getpid()), detail::NextTempSerial());
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      handle_ = fd;
+      temp_ = std::move(candidate);
+      return true;
+    }
+    if (errno != EEXIST) return false;  // any other failure would fail under every name
+  }
+  return false;
 }
 
 bool LineWriter::FlushBuffer() {
@@ -108,30 +111,30 @@ bool LineWriter::FlushBuffer() {
   return true;
 }
 
-bool LineWriter::Commit(int retryMs) {
+bool LineWriter::Commit(const CommitPolicy& policy) {
   if (handle_ == -1) return false;
   bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() &&
-            ::fsync(static_cast<int>(handle_)) == 0;
+            (!policy.Flush || ::fsync(static_cast<int>(handle_)) == 0);
   bool closed = !FaultInjected(Op::Close);
   if (::close(static_cast<int>(handle_)) != 0) closed = false;
   handle_ = -1;
   ok = ok && closed;
   if (ok) {
-    const Path temp = TempPathFor(target_);
-    const std::int64_t deadline = NowMs() + retryMs;
-    for (;;) {
+    for (int tries = 1;; ++tries) {
       if (FaultInjected(Op::Replace)) {
         errno = EIO;
-      } else if (::rename(temp.c_str(), target_.c_str()) == 0) {
+      } else if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+        temp_.clear();
         return true;
       }
       bool transient = errno == EBUSY || errno == EACCES || errno == ETXTBSY;
-      if (!transient || NowMs() >= deadline) break;
-      timespec pause{0, 1000000};  // readers hold a file for moments: try again soon
-      nanosleep(&pause, nullptr);
+      if (!transient || tries >= policy.Tries) break;
+      timespec pause{policy.PauseMs / 1000, (policy.PauseMs % 1000) * 1000000L};
+      nanosleep(&pause, nullptr);  // readers hold a file for moments
     }
   }
-  ::unlink(TempPathFor(target_).c_str());
+  ::unlink(temp_.c_str());
+  temp_.clear();
   return false;
 }
 
@@ -139,7 +142,8 @@ void LineWriter::Abort() {
   if (handle_ == -1) return;
   ::close(static_cast<int>(handle_));
   handle_ = -1;
-  ::unlink(TempPathFor(target_).c_str());
+  ::unlink(temp_.c_str());
+  temp_.clear();
 }
 
 }  // namespace os

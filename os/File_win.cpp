@@ -83,13 +83,25 @@ bool LineReader::Close() {
 bool LineWriter::Create(const Path& target) {
   Abort();
   target_ = target;
+  temp_.clear();
   failed_ = false;
   buffer_.clear();
   if (FaultInjected(Op::Create)) return false;
-  handle_ =
-      Store(CreateFileW(Utf8ToWide(TempPathFor(target)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return handle_ != -1;
+  for (int i = 0; i < kTempNameTries; ++i) {
+    Path candidate = TempPathFor(target, GetCurrentProcessId(), detail::NextTempSerial());
+    const std::wstring wide = Utf8ToWide(candidate);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = Store(h);
+      temp_ = std::move(candidate);
+      return true;
+    }
+    // A name that is taken (the error differs for a folder, and under Wine) gets a fresh try;
+    // any other failure, a missing or read-only folder, would fail under every name.
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  }
+  return false;
 }
 
 bool LineWriter::FlushBuffer() {
@@ -107,31 +119,31 @@ bool LineWriter::FlushBuffer() {
   return true;
 }
 
-bool LineWriter::Commit(int retryMs) {
+bool LineWriter::Commit(const CommitPolicy& policy) {
   if (handle_ == -1) return false;
-  bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() && FlushFileBuffers(H(handle_));
+  bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() &&
+            (!policy.Flush || FlushFileBuffers(H(handle_)));
   bool closed = !FaultInjected(Op::Close);
   if (!CloseHandle(H(handle_))) closed = false;
   handle_ = -1;
   ok = ok && closed;
-  const std::wstring temp = Utf8ToWide(TempPathFor(target_));
+  const std::wstring temp = Utf8ToWide(temp_);
   if (ok) {
     const std::wstring target = Utf8ToWide(target_);
-    const DWORD start = GetTickCount();
-    for (;;) {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (policy.Flush ? MOVEFILE_WRITE_THROUGH : 0);
+    for (int tries = 1;; ++tries) {
       if (FaultInjected(Op::Replace)) {
         SetLastError(ERROR_WRITE_FAULT);
-      } else if (MoveFileExW(temp.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      } else if (MoveFileExW(temp.c_str(), target.c_str(), flags)) {
+        temp_.clear();
         return true;
       }
-      if (!Transient(GetLastError()) || GetTickCount() - start >= static_cast<DWORD>(retryMs)) {
-        break;
-      }
-      Sleep(1);  // readers hold a file for moments: try again soon
+      if (!Transient(GetLastError()) || tries >= policy.Tries) break;
+      Sleep(static_cast<DWORD>(policy.PauseMs));  // readers hold a file for moments
     }
   }
   DeleteFileW(temp.c_str());
+  temp_.clear();
   return false;
 }
 
@@ -139,7 +151,8 @@ void LineWriter::Abort() {
   if (handle_ == -1) return;
   CloseHandle(H(handle_));
   handle_ = -1;
-  DeleteFileW(Utf8ToWide(TempPathFor(target_)).c_str());
+  DeleteFileW(Utf8ToWide(temp_).c_str());
+  temp_.clear();
 }
 
 }  // namespace os

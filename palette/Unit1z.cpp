@@ -4,9 +4,11 @@
 
 #include "editor/Unit3z.h"
 #include "os/Clock.h"
+#include "os/TestPoint.h"
 #include "os/Text.h"
 #include "store/SettingsFile.h"
 #include "store/Unit2z.h"
+#include "ui/Callback.h"
 
 TForm1* Form1 = nullptr;
 
@@ -110,7 +112,8 @@ os::Path ExecutablePath() {
 }
 
 // Counts each visible, unowned top-level window titled with the palette's caption.
-BOOL CALLBACK CountSameCaptionWindows(HWND hwnd, LPARAM) {
+BOOL CountSameCaptionWindows(HWND hwnd, LPARAM) {
+  K318_TEST_POINT("palette.count");
   if (GetWindow(hwnd, GW_OWNER)) return TRUE;
   // The starting palette is not shown yet: it counts in place of an application window, so
   // that a refused start never flashes on screen.
@@ -186,13 +189,15 @@ void TForm1::FormShow() {
   FeedbackFileAge.reset();
   LastSyncTime = os::Now();
   InstanceCount = 0;
-  EnumWindows(CountSameCaptionWindows, 0);
+  // A count cut short (out of memory) cannot rule out a running palette: refuse as for one.
+  if (!EnumWindows(&ui::WindowEnumProc<&CountSameCaptionWindows>, 0)) InstanceCount = 2;
   if (InstanceCount >= 2) {
     Close();
     return;
   }
   ReadSettingsFile(Unit2z::SettingsPathFor(exe));
   ArrangePalette();
+  BringOntoScreenIfLost();  // with the size the arrangement gave it
   ReadParameterFile(ParameterFilePath);
   ShowParameters();
   Timer1.SetInterval(kPollInterval);
@@ -343,6 +348,7 @@ void TForm1::ReadSettingsFile(const os::Path& path) {
     bool left = which == Unit2z::Position::PaletteLeft || which == Unit2z::Position::DialogLeft;
     form.SetWindowPosition(left ? v : r.left, left ? r.top : v);
   });
+  Form2->BringOntoScreenIfLost();
 }
 
 void TForm1::WriteSettingsFile(const os::Path& path) {

@@ -77,7 +77,7 @@ bool WriteParameters(const os::Path& path, const ParameterSet& params) {
   bool ok = out.Create(path) && out.WriteLine(kParameterHeader);
   for (int k = 1; ok && k <= 8; ++k) ok = out.WriteLine(params.Text(k));
   ok = ok && WriteInt(out, params.RadiusMode) && WriteInt(out, params.AngleMode);
-  if (ok && out.Commit(kParameterReplaceRetryMs)) return true;
+  if (ok && out.Commit(kParameterCommit)) return true;
   out.Abort();
   os::RemoveFile(path);
   return false;

@@ -12,9 +12,11 @@ namespace Unit2z {
 inline constexpr std::string_view kParameterHeader = "[Dorun]k318：楕円(弧)の作図";
 inline constexpr std::string_view kUnspecified = "(無指定)";
 inline constexpr std::string_view kParameterFileName = "k318.dat";
-// The drawing command reads the file in a moment: a replace it refuses is tried again this long
-// before the write counts as failed (and the file is deleted), short enough not to stall typing.
-inline constexpr int kParameterReplaceRetryMs = 20;
+// The drawing command reads the file in a moment: a replace it refuses is tried again this often
+// before the write counts as failed (and the file is deleted), few enough not to stall typing.
+// Not flushed: the file is written at every key and rewritten at every start, and the replace
+// already keeps a reader from a half-written file; a flush per key stalls typing on slow disks.
+inline constexpr os::CommitPolicy kParameterCommit{.Tries = 20, .PauseMs = 1, .Flush = false};
 
 struct ParameterSet {
   std::string XRadius, Flatness, YRadius, StartAngle, EndAngle, ArcAngle, SplitCount, Tilt;

@@ -76,7 +76,7 @@ bool WriteSettings(const os::Path& path, const WindowPositions& positions) {
     out.Abort();
     return false;
   }
-  return out.Commit(kSettingsReplaceRetryMs);
+  return out.Commit(kSettingsCommit);
 }
 
 os::Path SettingsPathFor(const os::Path& executable) {

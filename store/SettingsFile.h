@@ -15,8 +15,10 @@ struct WindowPositions {
   std::int32_t PaletteLeft = 0, PaletteTop = 0, DialogLeft = 0, DialogTop = 0;
 };
 
-// How long a replace refused by a scanner or indexer holding the file is retried.
-inline constexpr int kSettingsReplaceRetryMs = 1000;
+// A replace refused by a scanner or indexer holding the file is retried for about a second (more
+// on Windows, where each pause lasts at least a clock tick). Flushed: its loss would cost the
+// user's presets, and it is written once, at close.
+inline constexpr os::CommitPolicy kSettingsCommit{.Tries = 100, .PauseMs = 10, .Flush = true};
 
 // Clears the store, then fills it from the file. Each position is handed to apply as soon as it
 // is read, so a file that fails halfway still moves the windows it got to.

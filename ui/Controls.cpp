@@ -2,7 +2,9 @@
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
 
+#include "os/TestPoint.h"
 #include "os/Text.h"
+#include "ui/Callback.h"
 #include "ui/Completion.h"
 #include "ui/Form.h"
 
@@ -156,7 +158,7 @@ bool Container::HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& 
 // ---- Panel -----------------------------------------------------------------------------------
 
 void Panel::Create(Container& parent, const CreateArgs& args) {
-  RegisterPanelClass(&Panel::Proc);
+  RegisterPanelClass(&WindowProc<&Panel::Proc>);
   form_ = &parent.OwnerForm();
   if (!brush_) SetColor(color_);
   caption_ = std::string(args.Caption);
@@ -171,32 +173,27 @@ void Panel::Paint(HDC dc, const RECT& rc) {
   }
 }
 
-LRESULT CALLBACK Panel::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Panel::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
   auto* self = static_cast<Panel*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
   if (self) {
-    try {
-      LRESULT r = 0;
-      if (self->HandleContainerMessage(msg, wp, lp, r)) return r;
-      switch (msg) {
-        case WM_ERASEBKGND:
-          return 1;  // painted whole in WM_PAINT: no flicker
-        case WM_PAINT: {
-          PAINTSTRUCT ps;
-          HDC dc = BeginPaint(h, &ps);
-          RECT rc;
-          GetClientRect(h, &rc);
-          self->Paint(dc, rc);
-          EndPaint(h, &ps);
-          return 0;
-        }
+    LRESULT r = 0;
+    if (self->HandleContainerMessage(msg, wp, lp, r)) return r;
+    switch (msg) {
+      case WM_ERASEBKGND:
+        return 1;  // painted whole in WM_PAINT: no flicker
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        self->Paint(dc, rc);
+        EndPaint(h, &ps);
+        return 0;
       }
-    } catch (...) {
-      // A failing handler must not take the window down: the message counts as handled.
-      return 0;
     }
   }
   return DefWindowProcW(h, msg, wp, lp);
@@ -267,13 +264,13 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
   info.cbSize = sizeof info;
   if (GetComboBoxInfo(hwnd_, &info)) {
     edit_ = info.hwndItem;
-    SetWindowSubclass(edit_, &ComboBox::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(edit_, &SubclassProc<&ComboBox::EditProc>, 1,
+                      reinterpret_cast<DWORD_PTR>(this));
   }
   if (!args.Caption.empty()) SetText(args.Caption);  // created empty: nothing to set otherwise
 }
 
-LRESULT CALLBACK ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                    DWORD_PTR data) {
+LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<ComboBox*>(data);
   // Keys and the wheel that walk the list need it filled.
   if ((msg == WM_KEYDOWN &&
@@ -354,6 +351,7 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
 // second and the system a copy of every entry in each box.
 void ComboBox::EnsureListed() {
   if (listed_) return;
+  K318_TEST_POINT("combo.list");
   listed_ = true;
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
@@ -375,33 +373,31 @@ std::string ComboBox::Item(int index) const {
 namespace {
 // Arrow keys move to the next radio button of the same parent and check it, as in a dialog's
 // group; Tab reaches only the checked one, so this is the keyboard's way to the others.
-LRESULT CALLBACK RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+LRESULT RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<RadioButton*>(data);
   if (msg == WM_GETDLGCODE) return DefSubclassProc(h, msg, wp, lp) | DLGC_WANTARROWS;
-  if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) try {
-      std::vector<RadioButton*> group;
-      for (Control* c : self->Parent()->Children()) {
-        if (auto* r = dynamic_cast<RadioButton*>(c)) group.push_back(r);
-      }
-      std::size_t i = 0;
-      while (i < group.size() && group[i] != self) ++i;
-      if (group.size() > 1 && i < group.size()) {
-        bool back = wp == VK_UP || wp == VK_LEFT;
-        RadioButton* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
-        next->SetFocus();
-        next->SetChecked(true);
-      }
-      return 0;
-    } catch (...) {
-      return 0;  // the click handler failed: the key is handled all the same
+  if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) {
+    std::vector<RadioButton*> group;
+    for (Control* c : self->Parent()->Children()) {
+      if (auto* r = dynamic_cast<RadioButton*>(c)) group.push_back(r);
     }
+    std::size_t i = 0;
+    while (i < group.size() && group[i] != self) ++i;
+    if (group.size() > 1 && i < group.size()) {
+      bool back = wp == VK_UP || wp == VK_LEFT;
+      RadioButton* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
+      next->SetFocus();
+      next->SetChecked(true);
+    }
+    return 0;
+  }
   return DefSubclassProc(h, msg, wp, lp);
 }
 }  // namespace
 
 void RadioButton::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"BUTTON", BS_RADIOBUTTON | WS_GROUP, 0, args, W(args.Caption));
-  SetWindowSubclass(hwnd_, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(hwnd_, &SubclassProc<&RadioProc>, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void RadioButton::Command(WORD code) {
@@ -575,7 +571,7 @@ namespace {
 // Tab, Enter and Esc leave a read-only memo to the dialog manager. Without DLGC_HASSETSEL the
 // dialog manager does not select the whole help text when Tab reaches it, which would also
 // scroll it to the end; the caret stays where it was, at the top until the user moves it.
-LRESULT CALLBACK MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+LRESULT MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   LRESULT r = DefSubclassProc(h, msg, wp, lp);
   if (msg == WM_GETDLGCODE) {
     r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
@@ -588,7 +584,7 @@ void Memo::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"EDIT",
               ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_GROUP,
               WS_EX_CLIENTEDGE, args, L"");
-  SetWindowSubclass(hwnd_, MemoProc, 1, 0);
+  SetWindowSubclass(hwnd_, &SubclassProc<&MemoProc>, 1, 0);
 }
 
 void Memo::SetLines(const std::vector<std::string_view>& lines) {

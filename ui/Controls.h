@@ -92,7 +92,7 @@ class Panel : public Container {
   bool Bevel = true;
 
  protected:
-  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   virtual void Paint(HDC dc, const RECT& rc);
   std::string caption_;
 };
@@ -131,7 +131,7 @@ class ComboBox : public Control {
   void EnsureListed();
 
  private:
-  static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);  // ui::SubclassProc
   void Complete();
   // The exact bytes of the list: the first entry, then those of the caller's list.
   struct Items {

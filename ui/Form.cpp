@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "os/Text.h"
+#include "ui/Callback.h"
 #include "ui/ControlIds.h"
+#include "ui/Placement.h"
 
 namespace ui {
 
@@ -56,7 +58,7 @@ Form::~Form() {
 }
 
 void Form::CreateForm(const FormStyle& style) {
-  RegisterFormClass(&Form::Proc);
+  RegisterFormClass(&WindowProc<&Form::Proc>);
   if (!brush_) SetColor(color_);
   // 13 pixels high in pixels, not points: the layout is in pixels and is not scaled.
   font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
@@ -190,6 +192,31 @@ void Form::SetWindowPosition(int left, int top) {
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+// Gathers the rectangle of each monitor.
+BOOL CollectMonitor(HMONITOR, HDC, LPRECT r, LPARAM lp) {
+  reinterpret_cast<std::vector<ScreenRect>*>(lp)->push_back({r->left, r->top, r->right, r->bottom});
+  return TRUE;
+}
+}  // namespace
+
+void Form::BringOntoScreenIfLost() {
+  RECT r = WindowRect();
+  std::vector<ScreenRect> monitors;
+  if (!EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc<&CollectMonitor>,
+                           reinterpret_cast<LPARAM>(&monitors))) {
+    return;  // the screens are not known: leave the window where it was put
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& w = info.rcWork;
+  if (auto p = PositionOnScreen({r.left, r.top, r.right, r.bottom}, monitors,
+                                {w.left, w.top, w.right, w.bottom})) {
+    SetWindowPosition(p->X, p->Y);
+  }
+}
+
 SIZE Form::ClientSize() const {
   RECT r;
   GetClientRect(hwnd_, &r);
@@ -212,7 +239,7 @@ bool Form::PreTranslate(MSG& msg) {
   return IsDialogMessageW(hwnd_, &msg) != 0;
 }
 
-LRESULT CALLBACK Form::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Form::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     auto* self = static_cast<Form*>(cs->lpCreateParams);
@@ -221,12 +248,7 @@ LRESULT CALLBACK Form::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto* self = static_cast<Form*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
   if (!self) return DefWindowProcW(h, msg, wp, lp);
-  try {
-    return self->Dispatch(msg, wp, lp);
-  } catch (...) {
-    // Exceptions stop here: the handler that failed is cut short, the program goes on.
-    return 0;
-  }
+  return self->Dispatch(msg, wp, lp);
 }
 
 LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {

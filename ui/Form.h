@@ -44,6 +44,9 @@ class Form : public Container {
 
   RECT WindowRect() const;
   void SetWindowPosition(int left, int top);
+  // Moves the window into the work area of the nearest monitor when it overlaps none (a position
+  // saved on a screen that is no longer there); a window at least partly on a screen stays.
+  void BringOntoScreenIfLost();
   SIZE ClientSize() const;
   void SetWindowSize(int width, int height);
   HFONT Font() const { return font_; }
@@ -64,7 +67,7 @@ class Form : public Container {
   static Form* FromHandle(HWND hwnd);
 
  private:
-  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
   void FocusFirst();
   void EnsureCreated();

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "os/File.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -76,6 +79,34 @@ inline std::optional<std::string> ReadBytes(const std::string& path) {
   return out;
 }
 
+// The names of the temporary files beside target: "<target's name>.<anything>.tmp".
+inline std::vector<std::string> TempFilesBeside(const std::string& target) {
+  const std::size_t sep = target.find_last_of("\\/") + 1;
+  const std::string folder = target.substr(0, sep), prefix = target.substr(sep) + ".";
+  std::vector<std::string> names;
+  auto consider = [&](const std::string& name) {
+    if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - 4, 4, ".tmp") == 0) {
+      names.push_back(name);
+    }
+  };
+#ifdef _WIN32
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(W(folder + "*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do consider(os::WideToUtf8(fd.cFileName));
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+#else
+  if (DIR* d = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    while (dirent* e = ::readdir(d)) consider(e->d_name);
+    ::closedir(d);
+  }
+#endif
+  return names;
+}
+
 // Sets the last-write time to a whole number of seconds after 1 January 1970 (UTC).
 inline void SetWriteTime(const std::string& path, std::int64_t unixSeconds) {
 #ifdef _WIN32
@@ -136,6 +167,37 @@ class HeldFile {
 #ifdef _WIN32
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 #endif
+};
+
+// Holds a file without sharing until a writer's nth attempt to replace it (seen through the file
+// layer's observer), so that the attempts before it are refused as for a reader holding it.
+class HeldUntilReplace {
+ public:
+  HeldUntilReplace(const std::string& path, int releaseAt)
+      : file_(path, false, false), releaseAt_(releaseAt) {
+    self_ = this;
+    os::SetOpObserver(&Observe);
+  }
+  ~HeldUntilReplace() {
+    os::SetOpObserver(nullptr);
+    self_ = nullptr;
+  }
+  HeldUntilReplace(const HeldUntilReplace&) = delete;
+  HeldUntilReplace& operator=(const HeldUntilReplace&) = delete;
+  bool Held() const { return file_.Held(); }
+  int Attempts() const { return attempts_; }
+  void Release() { file_.Release(); }
+
+ private:
+  static void Observe(os::Op op) {
+    if (op == os::Op::Replace && self_ && ++self_->attempts_ == self_->releaseAt_) {
+      self_->file_.Release();
+    }
+  }
+  inline static HeldUntilReplace* self_ = nullptr;
+  HeldFile file_;
+  int releaseAt_;
+  int attempts_ = 0;
 };
 
 // Whether another opener may open path for the given access while someone else holds it.

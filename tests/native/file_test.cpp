@@ -185,9 +185,9 @@ TEST_F(FileTest, WriterEndsEveryLineWithCrLfAndReplacesTheTarget) {
   os::LineWriter out;
   ASSERT_TRUE(out.Create(target));
   for (std::string_view line : {"a"s, ""s, "漢字 "s, "x\0y"s}) ASSERT_TRUE(out.WriteLine(line));
-  ASSERT_TRUE(out.Commit(0));
+  ASSERT_TRUE(out.Commit({}));
   EXPECT_EQ(ReadBytes(target), "a\r\n\r\n漢字 \r\nx\0y\r\n"s);
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(target)));
+  EXPECT_EQ(testfiles::TempFilesBeside(target), std::vector<std::string>{});
 }
 
 // Enough lines that the writer hands chunks to the system before Commit.
@@ -202,11 +202,11 @@ TEST_F(FileTest, WriterKeepsTheTargetUntilCommitEvenForLargeFiles) {
     ASSERT_TRUE(out.WriteLine(line));
     expected += line + "\r\n";
   }
-  EXPECT_TRUE(testfiles::PathExists(os::LineWriter::TempPathFor(target)));
+  EXPECT_EQ(testfiles::TempFilesBeside(target).size(), 1u);
   EXPECT_EQ(ReadBytes(target), "old\r\n");
-  ASSERT_TRUE(out.Commit(0));
+  ASSERT_TRUE(out.Commit({}));
   EXPECT_EQ(ReadBytes(target), expected);
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(target)));
+  EXPECT_EQ(testfiles::TempFilesBeside(target), std::vector<std::string>{});
 }
 
 TEST_F(FileTest, WriterAbandonedOrAbortedLeavesTargetAndNoTempFile) {
@@ -222,12 +222,12 @@ TEST_F(FileTest, WriterAbandonedOrAbortedLeavesTargetAndNoTempFile) {
     ASSERT_TRUE(out.Create(fresh));
     ASSERT_TRUE(out.WriteLine("new"));
     out.Abort();
-    EXPECT_FALSE(out.Commit(0));
+    EXPECT_FALSE(out.Commit({}));
   }
   EXPECT_EQ(ReadBytes(target), "old\r\n");
   EXPECT_FALSE(testfiles::PathExists(fresh));
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(target)));
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(fresh)));
+  EXPECT_EQ(testfiles::TempFilesBeside(target), std::vector<std::string>{});
+  EXPECT_EQ(testfiles::TempFilesBeside(fresh), std::vector<std::string>{});
 }
 
 struct FaultCase {
@@ -254,11 +254,11 @@ TEST_F(FileTest, WriterFailureAtAnyStepLeavesTheTargetAsItWas) {
       bool ok = out.Create(target);
       for (int i = 0; i < 5000; ++i)
         ok = out.WriteLine("a line of text " + std::to_string(i)) && ok;
-      ok = out.Commit(0) && ok;
+      ok = out.Commit({}) && ok;
       os::ClearFaults();
       EXPECT_FALSE(ok);
       EXPECT_EQ(ReadBytes(target), hadOld ? std::optional<std::string>("old\r\n") : std::nullopt);
-      EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(target)));
+      EXPECT_EQ(testfiles::TempFilesBeside(target), std::vector<std::string>{});
     }
   }
 }
@@ -269,14 +269,73 @@ TEST_F(FileTest, WriterRefusesTargetsItCannotPlace) {
   os::LineWriter out;
   EXPECT_FALSE(out.Create(dir.File("missing/out.txt")));
   EXPECT_FALSE(out.WriteLine("x"));
-  EXPECT_FALSE(out.Commit(0));
+  EXPECT_FALSE(out.Commit({}));
 
   ASSERT_TRUE(out.Create(folder));
   ASSERT_TRUE(out.WriteLine("x"));
-  EXPECT_FALSE(out.Commit(0));
+  EXPECT_FALSE(out.Commit({}));
   EXPECT_FALSE(os::FileExists(folder));
   EXPECT_TRUE(testfiles::PathExists(folder));
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(folder)));
+  EXPECT_EQ(testfiles::TempFilesBeside(folder), std::vector<std::string>{});
+}
+
+// The temporary name is the writer's own: whatever holds another name (the fixed name of older
+// versions as a folder, the next candidates as a folder or as files a killed run left), the
+// write goes through under a fresh name and leaves everything else as it was.
+TEST_F(FileTest, WriterTakesAFreshTempNameAndTouchesOnlyItsOwn) {
+  const std::string target = dir.File("k318.dat");
+  WriteBytes(target, "old\r\n");
+  os::LineWriter probe;
+  ASSERT_TRUE(probe.Create(target));
+  const std::string last = probe.TempPath();
+  probe.Abort();
+  // "<target>.<pid>-<serial>.tmp": the next writer of this process takes the serials after it.
+  const std::size_t dash = last.rfind('-');
+  const unsigned serial = static_cast<unsigned>(std::stoul(last.substr(dash + 1)));
+  auto candidate = [&](unsigned n) {
+    return last.substr(0, dash + 1) + std::to_string(n) + ".tmp";
+  };
+  ASSERT_TRUE(testfiles::MakeFolder(target + ".tmp"));
+  ASSERT_TRUE(testfiles::MakeFolder(candidate(serial + 1)));
+  WriteBytes(candidate(serial + 2), "stale\r\n");
+  WriteBytes(candidate(serial + 3), "stale\r\n");
+
+  for (const char* content : {"new", "newer"}) {
+    os::LineWriter out;
+    ASSERT_TRUE(out.Create(target)) << content;
+    ASSERT_TRUE(out.WriteLine(content));
+    ASSERT_TRUE(out.Commit({}));
+    EXPECT_EQ(ReadBytes(target), std::string(content) + "\r\n");
+  }
+  EXPECT_TRUE(testfiles::PathExists(target + ".tmp"));
+  EXPECT_TRUE(testfiles::PathExists(candidate(serial + 1)));
+  EXPECT_EQ(ReadBytes(candidate(serial + 2)), "stale\r\n");
+  EXPECT_EQ(ReadBytes(candidate(serial + 3)), "stale\r\n");
+  EXPECT_EQ(testfiles::TempFilesBeside(target).size(), 3u) << "only the obstacles are left";
+}
+
+// A replace refused while a reader holds the target is tried again, as often as the policy says.
+TEST_F(FileTest, CommitRetriesAReplaceRefusedWhileTheTargetIsHeld) {
+  if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
+  struct Case {
+    int tries;
+    bool placed;
+  };
+  for (const Case& c : {Case{.tries = 5, .placed = true}, Case{.tries = 2, .placed = false}}) {
+    SCOPED_TRACE(c.tries);
+    const std::string target = dir.File("held.txt");
+    WriteBytes(target, "old\r\n");
+    testfiles::HeldUntilReplace reader(target, 3);
+    ASSERT_TRUE(reader.Held());
+    os::LineWriter out;
+    ASSERT_TRUE(out.Create(target));
+    ASSERT_TRUE(out.WriteLine("new"));
+    EXPECT_EQ(out.Commit({.Tries = c.tries, .PauseMs = 1}), c.placed);
+    EXPECT_EQ(reader.Attempts(), c.placed ? 3 : 2);
+    reader.Release();
+    EXPECT_EQ(ReadBytes(target), c.placed ? "new\r\n" : "old\r\n");
+    EXPECT_EQ(testfiles::TempFilesBeside(target), std::vector<std::string>{});
+  }
 }
 
 // Others may read a file while we read or write it, but not write it.
@@ -292,7 +351,7 @@ TEST_F(FileTest, OpenFilesGrantReadSharingOnly) {
   }
   os::LineWriter out;
   ASSERT_TRUE(out.Create(path));
-  const std::string temp = os::LineWriter::TempPathFor(path);
+  const std::string temp = out.TempPath();
   EXPECT_TRUE(testfiles::CanOpen(temp, false));
   EXPECT_FALSE(testfiles::CanOpen(temp, true));
   out.Abort();

@@ -171,7 +171,7 @@ TEST_F(ParameterTest, WritesElevenCrLfLinesOfTheDefaults) {
   ASSERT_TRUE(Unit2z::WriteParameters(path, Defaults()));
   EXPECT_EQ(ReadBytes(path), Lines({kHeader, "(無指定)", "(無指定)", "(無指定)", "(無指定)",
                                     "(無指定)", "(無指定)", "(無指定)", "(無指定)", "0", "0"}));
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+  EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
 }
 
 TEST_F(ParameterTest, WriteThenReadGivesTheSameSetAndTheSameBytes) {
@@ -218,7 +218,7 @@ TEST_F(ParameterTest, FailedWriteLeavesNoFile) {
     EXPECT_FALSE(Unit2z::WriteParameters(path, p));
     os::ClearFaults();
     EXPECT_FALSE(testfiles::PathExists(path));
-    EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+    EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
   }
 }
 
@@ -233,7 +233,7 @@ TEST_F(ParameterTest, FailedWriteWhoseDeletionFailsIsReportedAndRetryable) {
   EXPECT_FALSE(Unit2z::WriteParameters(path, p));
   os::ClearFaults();
   EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+  EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
   ASSERT_TRUE(Unit2z::WriteParameters(path, p));
   ParameterSet got;
   Unit2z::ReadParameters(path, got);
@@ -252,8 +252,37 @@ TEST_F(ParameterTest, WriteWhileTheDrawingCommandReadsIsOwed) {
   EXPECT_FALSE(Unit2z::WriteParameters(path, p));
   reader.Release();
   EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+  EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
   EXPECT_TRUE(Unit2z::WriteParameters(path, p));
+}
+
+// A reader that holds the file for the first two tries does not cost the drawing command its file.
+TEST_F(ParameterTest, WriteRefusedForAMomentIsRetriedAndLands) {
+  if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
+  WriteBytes(path, Lines({kHeader, "old"}));
+  const ParameterSet p = Params({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 0);
+  {
+    testfiles::HeldUntilReplace reader(path, 3);
+    ASSERT_TRUE(reader.Held());
+    EXPECT_TRUE(Unit2z::WriteParameters(path, p));
+    EXPECT_EQ(reader.Attempts(), 3);
+  }
+  ParameterSet got;
+  Unit2z::ReadParameters(path, got);
+  ExpectParams(got, p);
+}
+
+// Neither a folder nor a file left by a killed run under an older temporary name makes the write
+// fail, which would delete the file the drawing command reads.
+TEST_F(ParameterTest, TempNamesTakenByOthersNeverMakeTheWriteFail) {
+  ASSERT_TRUE(testfiles::MakeFolder(path + ".tmp"));
+  WriteBytes(path + ".1-1.tmp", "stale\r\n");
+  const ParameterSet p = Params({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 0);
+  ASSERT_TRUE(Unit2z::WriteParameters(path, p));
+  ParameterSet got;
+  Unit2z::ReadParameters(path, got);
+  ExpectParams(got, p);
+  EXPECT_EQ(ReadBytes(path + ".1-1.tmp"), "stale\r\n");
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(SettingsTest, WritesTheFifteenLineExample) {
   ASSERT_TRUE(Unit2z::WriteSettings(path, {196, 104, 193, 115}));
   EXPECT_EQ(ReadBytes(path), Lines({"196", "104", "193", "115", "0", "2", "100", "50図寸mm", "0",
                                     "0", "0", "0", "0", "0", "0"}));
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+  EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
   ExpectState(ReadState(path), Expected({196, 104, 193, 115}, 0, {{2, {"100", "50図寸mm"}}}));
 }
 
@@ -221,7 +221,7 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile) {
       EXPECT_FALSE(Unit2z::WriteSettings(path, {10, 20, 30, 40}));
       os::ClearFaults();
       EXPECT_EQ(ReadBytes(path), hadOld ? std::optional<std::string>(old) : std::nullopt);
-      EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+      EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
       if (!hadOld) continue;
       // The next write goes through.
       ASSERT_TRUE(Unit2z::WriteSettings(path, {10, 20, 30, 40}));
@@ -242,7 +242,7 @@ TEST_F(SettingsTest, ReplaceRefusedWhileTheFileIsHeldKeepsTheOldFile) {
   EXPECT_FALSE(Unit2z::WriteSettings(path, {5, 6, 7, 8}));
   reader.Release();
   EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_FALSE(testfiles::PathExists(os::LineWriter::TempPathFor(path)));
+  EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
   EXPECT_TRUE(Unit2z::WriteSettings(path, {5, 6, 7, 8}));
 }
 

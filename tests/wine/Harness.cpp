@@ -183,14 +183,14 @@ std::string ParameterFile(std::initializer_list<std::string_view> texts, int rad
 
 // ---- Palette ---------------------------------------------------------------------------------
 
-Palette::Palette(const TempFolder& folder, std::wstring_view exeName) {
+Palette::Palette(const TempFolder& folder, std::wstring_view exeName, bool suspended) {
   std::wstring exe = folder.File(exeName);
   CopyFileW(ExePath().c_str(), exe.c_str(), FALSE);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + exe + L"\"";
-  CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                 folder.Path().c_str(), &si, &pi_);
+  CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
+                 nullptr, folder.Path().c_str(), &si, &pi_);
 }
 
 Palette::~Palette() {

@@ -52,12 +52,15 @@ std::string ParameterFile(std::initializer_list<std::string_view> texts, int rad
 
 class Palette {
  public:
-  // Copies the program into folder (under exeName) and starts it there.
-  explicit Palette(const TempFolder& folder, std::wstring_view exeName = L"k318z.exe");
+  // Copies the program into folder (under exeName) and starts it there; a suspended start runs
+  // at Resume, so that two starts can be released in the same moment.
+  explicit Palette(const TempFolder& folder, std::wstring_view exeName = L"k318z.exe",
+                   bool suspended = false);
   ~Palette();
   Palette(const Palette&) = delete;
   Palette& operator=(const Palette&) = delete;
 
+  void Resume() const { ResumeThread(pi_.hThread); }
   // Waits until the palette window is shown; false when it never was.
   bool WaitShown(int ms = 10000);
   // Waits until the process has ended; false when it still runs.

@@ -223,8 +223,23 @@ void MovePalette(const Palette& p, int left, int top) {
   Responds(p);
 }
 
+// No temporary file of the palette's ("k318.dat.<...>.tmp", "k318z.dat.<...>.tmp") is left.
 bool NoTempFiles(const TempFolder& dir) {
-  return !dir.Exists(L"k318.dat.tmp") && !dir.Exists(L"k318z.dat.tmp");
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(dir.File(L"*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  bool none = true;
+  do {
+    const std::wstring name = fd.cFileName;
+    for (const std::wstring prefix : {L"k318.dat.", L"k318z.dat."}) {
+      if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(L".tmp") &&
+          !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        none = false;
+      }
+    }
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return none;
 }
 
 void Report(const char* key, const std::string& value) {
@@ -279,6 +294,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
 
   Flag stop;
   long reads = 0, torn = 0, notFound = 0;
+  volatile LONG readCount = 0;    // reads, for the typing loop to see
   std::map<DWORD, long> refused;  // by error
   std::map<std::string, int> flaws;
   Worker reader([&] {
@@ -294,6 +310,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
         continue;
       }
       ++reads;
+      InterlockedIncrement(&readCount);
       std::string flaw = FlawOf(*bytes);
       if (!flaw.empty()) {
         ++torn;
@@ -302,11 +319,16 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
     }
   });
 
-  // Both texts grow to eight digits and shrink again, X radius one key ahead of the tilt.
-  const int kSteps = 2004;
+  // Both texts grow to eight digits and shrink again, X radius one key ahead of the tilt, until
+  // both enough keys were typed and enough reads raced them; the bound is only against a reader
+  // that never gets to run.
+  const int kMinSteps = 2004, kMaxSteps = 200000;
+  const long kMinReads = 1000;
   std::string x;
-  for (int i = 0; i < kSteps; ++i) {
-    bool grow = (i / 8) % 2 == 0;
+  int steps = 0;
+  auto readsSoFar = [&] { return InterlockedCompareExchange(&readCount, 0, 0); };
+  while (steps < kMaxSteps && (steps < kMinSteps || readsSoFar() < kMinReads || x.size() != 0)) {
+    bool grow = (steps / 8) % 2 == 0;
     std::string key = grow ? std::string(1, kDigits[x.size()]) : std::string("\b");
     if (grow) {
       x += key;
@@ -315,6 +337,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
     }
     p.Type("ComboBox1", key);
     p.Type("ComboBox9", key);
+    ++steps;
   }
   stop.Set();
   reader.Join();
@@ -326,7 +349,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(NoTempFiles(dir));
 
-  Report("reader.writes", Num(2 * kSteps));
+  Report("reader.writes", Num(2 * steps));
   Report("reader.reads", Num(reads));
   Report("reader.torn", Num(torn));
   for (const auto& [error, n] : refused) {
@@ -335,9 +358,104 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
   Report("reader.open_not_found", Num(notFound));
   for (const auto& [flaw, n] : flaws) ADD_FAILURE() << n << " reads: " << flaw;
   EXPECT_EQ(torn, 0);
-  EXPECT_GT(reads, 100) << "the reader hardly ran: the race was not tried";
-  // A replace refused for a reader is tried again: the file is not deleted for a moment's read.
-  EXPECT_LE(notFound * 100, reads) << "the palette deleted the file the reader was reading";
+  EXPECT_GE(reads, kMinReads) << "the reader hardly ran in " << steps << " steps";
+}
+
+// A reader that holds the file for a moment, as the drawing command does, and then lets it go for
+// longer than the palette's retries last: every write it meets is retried until it lands, so the
+// file is never deleted under it.
+TEST(Hardening, ParameterFileHeldForMomentsIsNeverDeleted) {
+  TempFolder dir;
+  dir.Write(L"k318.dat", ParameterFile({"", "0.5", "80", "10", "90", "180", "3", ""}, 0, 0));
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  const std::wstring path = dir.File(L"k318.dat");
+
+  Flag stop;
+  volatile LONG holds = 0;
+  long notFound = 0, missing = 0;
+  std::map<DWORD, long> refused;  // by error
+  Worker reader([&] {
+    while (!stop.IsSet()) {
+      HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+          ++notFound;
+        } else {
+          ++refused[error];
+        }
+      } else {
+        Sleep(1);  // a moment, well inside the 20 tries of the palette
+        CloseHandle(h);
+        InterlockedIncrement(&holds);
+      }
+      // Between holds the file is looked at without opening it, so that a deletion shows.
+      for (int i = 0; i < 40; ++i) {
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) ++missing;
+        Sleep(1);
+      }
+    }
+  });
+
+  // Keys until the reader held the file often enough; the bound is only against a reader that
+  // never gets to run.
+  const long kMinHolds = 150;
+  const int kMaxKeys = 400000;
+  int keys = 0;
+  std::string x;
+  while (keys < kMaxKeys && (InterlockedCompareExchange(&holds, 0, 0) < kMinHolds || !x.empty())) {
+    bool grow = (keys / 8) % 2 == 0;
+    std::string key = grow ? std::string(1, kDigits[x.size()]) : std::string("\b");
+    if (grow) {
+      x += key;
+    } else {
+      x.pop_back();
+    }
+    p.Type("ComboBox1", key);
+    ++keys;
+  }
+  stop.Set();
+  reader.Join();
+
+  Report("held.keys", Num(keys));
+  Report("held.holds", Num(holds));
+  for (const auto& [error, n] : refused) {
+    Report(("held.open_refused.error_" + Num(error)).c_str(), Num(n));
+  }
+  EXPECT_GE(holds, kMinHolds) << "the reader hardly ran in " << keys << " keys";
+  EXPECT_EQ(notFound, 0) << "opens that found no file";
+  EXPECT_EQ(missing, 0) << "looks that found no file";
+  const std::string last = ParameterFile({"", "0.5", "80", "10", "90", "180", "3", ""}, 0, 0);
+  Tick(p);  // makes a write that may still be owed
+  EXPECT_TRUE(Until([&] { return dir.Read(L"k318.dat") == last; }, 3000));
+  EXPECT_TRUE(NoTempFiles(dir));
+}
+
+// Folders under the temporary names of older versions, where a write through a fixed name failed
+// every time (and the palette then deleted the parameter file), block no write.
+TEST(Hardening, FoldersUnderOldTemporaryNamesBlockNoWrite) {
+  TempFolder dir;
+  const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
+  dir.Write(L"k318.dat", params);
+  dir.Write(L"k318z.dat", Settings(300, 210));
+  ASSERT_TRUE(CreateDirectoryW(dir.File(L"k318.dat.tmp").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(dir.File(L"k318z.dat.tmp").c_str(), nullptr));
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  EXPECT_EQ(dir.Read(L"k318.dat"), params) << "rewritten at start";
+  p.Key("ComboBox1", VK_END);
+  p.Type("ComboBox1", "7");
+  ASSERT_TRUE(Responds(p));
+  EXPECT_EQ(dir.Read(L"k318.dat"),
+            ParameterFile({"1007", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
+  MovePalette(p, 320, 230);
+  ASSERT_TRUE(p.Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(320, 230));
+  EXPECT_TRUE(NoTempFiles(dir));
+  RemoveDirectoryW(dir.File(L"k318.dat.tmp").c_str());
+  RemoveDirectoryW(dir.File(L"k318z.dat.tmp").c_str());
 }
 
 // ---- A writer racing the palette's reads -----------------------------------------------------
@@ -392,10 +510,16 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
         }
       }
     };
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 4000) {
+    // Race until more than ten records were seen taken over; the bounds are only against a
+    // palette or writer that never gets to run.
+    const std::size_t kMinSeen = 11;
+    const long kMaxRounds = 1000000;
+    const DWORD kMaxMs = 45000, start = GetTickCount();
+    long rounds = 0;
+    while (seen.size() < kMinSeen && rounds < kMaxRounds && GetTickCount() - start < kMaxMs) {
       PostTick(p);
       sample();
+      ++rounds;
     }
     stop.Set();
     writer.Join();
@@ -424,7 +548,7 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
     Report((prefix + ".records_seen_taken_over").c_str(), Num(static_cast<long long>(seen.size())));
     Report((prefix + ".mixed").c_str(), Num(mixed));
     EXPECT_EQ(mixed, 0) << "first mixed sample: " << example;
-    EXPECT_GT(seen.size(), 10u) << "hardly any record was taken over during the race";
+    EXPECT_GE(seen.size(), kMinSeen) << "bound reached after " << rounds << " rounds";
   }
 }
 
@@ -823,4 +947,54 @@ TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
   EXPECT_EQ(dir.Read(L"k318.dat"),
             ParameterFile({"43", "43", "43", "43", "43", "43", "31", "43"}, 0, 0));
   EXPECT_TRUE(p.Running());
+}
+
+namespace {
+// Names the test points at which the palettes started while it lives run out of memory (they
+// inherit the environment of this process).
+class FailAt {
+ public:
+  explicit FailAt(const wchar_t* points) { SetEnvironmentVariableW(L"K318_TEST_FAIL", points); }
+  ~FailAt() { SetEnvironmentVariableW(L"K318_TEST_FAIL", nullptr); }
+  FailAt(const FailAt&) = delete;
+  FailAt& operator=(const FailAt&) = delete;
+};
+
+DWORD ExitCodeOf(const Palette& p) {
+  DWORD code = 1;
+  GetExitCodeProcess(p.Process(), &code);
+  return code;
+}
+}  // namespace
+
+TEST(Hardening, OutOfMemoryInsideTheSystemsCallbacksEndsNoRunAndLosesNoSettings) {
+  const std::string settings = Settings(300, 210);
+  {
+    SCOPED_TRACE("filling the combo box's list, in the subclass procedure of its edit field");
+    TempFolder dir;
+    dir.Write(L"k318z.dat", settings);
+    FailAt fail(L"combo.list");
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    p.Key("ComboBox1", VK_DOWN);  // walking the list needs it filled
+    ASSERT_TRUE(Responds(p));
+    EXPECT_TRUE(p.Running());
+    EXPECT_EQ(VisibleWindows(p.ProcessId()), 1);
+    MovePalette(p, 320, 230);
+    ASSERT_TRUE(p.Close());
+    EXPECT_EQ(ExitCodeOf(p), 0u);
+    EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(320, 230));
+  }
+  {
+    SCOPED_TRACE("counting the palettes at start, in the EnumWindows callback");
+    TempFolder dir;
+    dir.Write(L"k318z.dat", settings);
+    FailAt fail(L"palette.count");
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitExit(10000));
+    EXPECT_FALSE(p.WaitShown(0));
+    EXPECT_EQ(ExitCodeOf(p), 0u) << "ends as a refused start does";
+    EXPECT_FALSE(dir.Exists(L"k318.dat"));
+    EXPECT_EQ(dir.Read(L"k318z.dat"), settings);
+  }
 }

@@ -246,6 +246,79 @@ TEST(Startup, OpenSettingsDialogAddsNothingToTheCountButStillRefusesASecond) {
   EXPECT_TRUE(dir.Exists(L"k318z.dat"));
 }
 
+TEST(Startup, TwoPalettesStartedInTheSameMomentGiveOneEveryTime) {
+  // From one folder (a double double-click) and from two folders; each pair released at once.
+  for (int pair = 0; pair < 24; ++pair) {
+    const bool oneFolder = pair % 2 == 0;
+    SCOPED_TRACE(std::string(oneFolder ? "one folder, pair " : "two folders, pair ") +
+                 std::to_string(pair / 2));
+    TempFolder a, b;
+    Palette first(a, L"k318z.exe", true);
+    Palette second(oneFolder ? a : b, oneFolder ? L"k318z2.exe" : L"k318z.exe", true);
+    first.Resume();
+    second.Resume();
+    HANDLE both[] = {first.Process(), second.Process()};
+    const DWORD ended = WaitForMultipleObjects(2, both, FALSE, 10000);
+    ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1) << "both palettes run";
+    Palette& refused = ended == WAIT_OBJECT_0 ? first : second;
+    Palette& running = ended == WAIT_OBJECT_0 ? second : first;
+    ASSERT_TRUE(running.WaitShown()) << "neither palette runs";
+    EXPECT_TRUE(running.Running());
+    if (!oneFolder) {
+      const TempFolder& refusedDir = &refused == &first ? a : b;
+      EXPECT_FALSE(refusedDir.Exists(L"k318.dat"));
+      EXPECT_FALSE(refusedDir.Exists(L"k318z.dat"));
+    }
+    ASSERT_TRUE(running.Close());
+  }
+}
+
+TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
+  // The display is 1600 x 1000.
+  struct Case {
+    const char* name;
+    int left, top;
+    bool stays;
+  };
+  const Case cases[] = {{"far off", 5000, 4000, false},
+                        {"left of the screen", -3000, 10, false},
+                        {"partly off", -50, 10, true},
+                        {"one corner on", 1590, 990, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.Write(L"k318z.dat", EmptySettings(c.left, c.top, c.left - 3, c.top - 11, 0));
+    Palette p(dir);
+    ASSERT_TRUE(p.WaitShown());
+    RECT palette, dialog,
+        screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    GetWindowRect(p.Window(), &palette);
+    // The dialog is made at its first showing: open it to see where it stands, then cancel.
+    PostMessageW(p.Control("Button1"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(p.Dialog()) != FALSE; }));
+    GetWindowRect(p.Dialog(), &dialog);
+    SendMessageW(p.DialogControl("Button2"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p.Dialog()); }));
+    if (c.stays) {
+      EXPECT_EQ(palette.left, c.left);
+      EXPECT_EQ(palette.top, c.top);
+      EXPECT_EQ(dialog.left, c.left - 3);
+      EXPECT_EQ(dialog.top, c.top - 11);
+    } else {
+      for (const RECT& r : {palette, dialog}) {
+        EXPECT_GE(r.left, screen.left);
+        EXPECT_GE(r.top, screen.top);
+        EXPECT_LE(r.right, screen.right);
+        EXPECT_LE(r.bottom, screen.bottom);
+      }
+    }
+    // The settings keep their format and get the position the windows really have.
+    ASSERT_TRUE(p.Close());
+    EXPECT_EQ(dir.Read(L"k318z.dat"),
+              EmptySettings(palette.left, palette.top, dialog.left, dialog.top, 0));
+  }
+}
+
 // Showing the parameters checks two radio buttons whose handlers each write the parameter file:
 // the start writes it once, with both modes as the buttons show them.
 TEST(Startup, StartWritesTheParameterFileOnce) {

@@ -1,0 +1,52 @@
+#include "ui/Placement.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using ui::ScreenRect;
+
+struct PlacementCase {
+  const char* name;
+  ScreenRect window;
+  std::vector<ScreenRect> monitors;
+  ScreenRect nearestWork;
+  std::optional<ui::ScreenPoint> expected;
+};
+
+const ScreenRect kMain{0, 0, 1600, 1000};
+const ScreenRect kMainWork{0, 0, 1600, 960};  // a taskbar at the bottom
+const ScreenRect kLeft{-1280, 0, 0, 1024};    // a second monitor left of the main one
+
+TEST(PlacementTest, OnlyAWindowOutsideEveryMonitorMovesIntoTheNearestWorkArea) {
+  const PlacementCase cases[] = {
+      {"on screen", {196, 104, 411, 413}, {kMain}, kMainWork, std::nullopt},
+      {"partly off to the left", {-50, 10, 165, 319}, {kMain}, kMainWork, std::nullopt},
+      {"one pixel on screen", {1599, 999, 1814, 1308}, {kMain}, kMainWork, std::nullopt},
+      {"under the taskbar only", {100, 970, 315, 1279}, {kMain}, kMainWork, std::nullopt},
+      {"on the second monitor", {-900, 300, -685, 609}, {kMain, kLeft}, kMainWork, std::nullopt},
+      {"touching the edge only", {1600, 100, 1815, 409}, {kMain}, kMainWork, {{1385, 100}}},
+      {"far off, bottom right", {5000, 4000, 5215, 4309}, {kMain}, kMainWork, {{1385, 651}}},
+      {"where the second monitor was", {-900, 300, -685, 609}, {kMain}, kMainWork, {{0, 300}}},
+      {"above every screen", {700, -800, 915, -491}, {kMain, kLeft}, kMainWork, {{700, 0}}},
+      {"larger than the work area", {3000, 50, 5000, 1250}, {kMain}, kMainWork, {{0, 0}}},
+      {"nearest work area elsewhere",
+       {-3000, 200, -2785, 509},
+       {kMain, kLeft},
+       {-1280, 0, 0, 984},
+       {{-1280, 200}}},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = ui::PositionOnScreen(c.window, c.monitors, c.nearestWork);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(got->X, c.expected->X);
+      EXPECT_EQ(got->Y, c.expected->Y);
+    }
+  }
+}
+
+}  // namespace
