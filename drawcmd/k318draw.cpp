@@ -10,15 +10,12 @@
 #include "drawcmd/Output.h"
 #include "os/Clock.h"
 #include "os/File.h"
+#include "os/Program.h"
 #include "store/FeedbackFile.h"
 #include "store/ParameterFile.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include "os/Text.h"
-#else
-#include <unistd.h>
 #endif
 
 namespace {
@@ -37,25 +34,9 @@ enum Exit { kOk = 0, kBadInput = 1, kUsage_ = 2, kWriteFailed = 3 };
 // The replace of the feedback file may meet the palette reading it; it reads for milliseconds.
 constexpr int kReplaceRetryMs = 2000;
 
+// The folder of this program; "." when the system does not say where it is.
 std::string ExeFolder() {
-#ifdef _WIN32
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return ".";
-    if (n < buf.size()) {
-      buf.resize(n);
-      break;
-    }
-    buf.resize(buf.size() * 2);
-  }
-  std::string path = os::WideToUtf8(buf);
-#else
-  std::string path(4096, '\0');
-  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return ".";
-  path.resize(static_cast<std::size_t>(n));
-#endif
+  const std::string path = os::ExecutablePath();
   std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/TestText.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -23,6 +25,8 @@
 #endif
 
 namespace testfiles {
+
+using testtext::Lines;
 
 #ifdef _WIN32
 inline std::wstring W(const std::string& utf8) { return os::Utf8ToWide(utf8); }

@@ -14,15 +14,10 @@
 namespace {
 
 using namespace std::string_literals;
+using testfiles::Lines;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 using Unit2z::Position;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
 
 struct Kind {
   std::int32_t count;
