@@ -293,7 +293,8 @@ TEST_F(SettingsTest, ReadFailureAtAnyLineKeepsEverythingBefore) {
     for (std::size_t m : seen) reached = reached || after(m) == after(n);
     EXPECT_TRUE(reached) << "no read fault stopped the reading after " << n << " lines";
   }
-  EXPECT_TRUE(seen.count(2));  // the brief's example, spelled out
+  // A read failing at line 3 stops after two lines: the two positions read are applied.
+  EXPECT_TRUE(seen.count(2));
   EXPECT_EQ(after(2).applied.size(), 2u);
 }
 
