@@ -1,7 +1,5 @@
 #include "palette/Unit1z.h"
 
-#include <array>
-
 #include "editor/Unit3z.h"
 #include "os/Clock.h"
 #include "os/Program.h"
@@ -219,14 +217,6 @@ void TForm1::Edit(Change change) {
 void TForm1::ComboBox1Change() {
   Edit([this] { Parameters.Text(1) = ComboBox1.Text(); });
 }
-// Split count typed or picked: the text alone.
-void TForm1::ComboBox8Change() {
-  Edit([this] { Parameters.Text(7) = ComboBox8.Text(); });
-}
-// Tilt typed or picked: the text alone.
-void TForm1::ComboBox9Change() {
-  Edit([this] { Parameters.Text(8) = ComboBox9.Text(); });
-}
 
 // Flatness typed or picked: flatness is the radius mode in force.
 void TForm1::ComboBox2Change() {
@@ -283,6 +273,15 @@ void TForm1::ComboBox7Change() {
     Parameters.Text(4) = ComboBox6.Text();
     Parameters.Text(6) = ComboBox7.Text();
   });
+}
+
+// Split count typed or picked: the text alone.
+void TForm1::ComboBox8Change() {
+  Edit([this] { Parameters.Text(7) = ComboBox8.Text(); });
+}
+// Tilt typed or picked: the text alone.
+void TForm1::ComboBox9Change() {
+  Edit([this] { Parameters.Text(8) = ComboBox9.Text(); });
 }
 
 // Flatness checked: its radius mode; the texts stay.
