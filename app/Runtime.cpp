@@ -1,8 +1,5 @@
-// The library's error paths for std::string, std::vector and std::function, replaced for the
-// palette alone. The originals build exception objects that carry their own copy-on-write string
-// implementation, about 80 KiB of a 330 KiB program. Every handler in the program catches
-// (...), so throwing std::bad_alloc for all of them keeps its behaviour: the failing handler is
-// cut short and the program goes on.
+// Throws bad_alloc for libstdc++'s std::__throw_* (80 KiB smaller), so .at() throws bad_alloc too.
+// Any other __throw_* in use pulls in functexcept.o: "multiple definition of std::__throw_...".
 #include <functional>
 #include <new>
 

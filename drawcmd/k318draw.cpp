@@ -10,15 +10,12 @@
 #include "drawcmd/Output.h"
 #include "os/Clock.h"
 #include "os/File.h"
+#include "os/Program.h"
 #include "store/FeedbackFile.h"
 #include "store/ParameterFile.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include "os/Text.h"
-#else
-#include <unistd.h>
 #endif
 
 namespace {
@@ -39,25 +36,9 @@ constexpr os::CommitPolicy kFeedbackCommit{.Tries = 200, .PauseMs = 10, .Flush =
 // A drawing file is the user's to hold: a refused replace fails at once.
 constexpr os::CommitPolicy kDrawingCommit{.Tries = 1, .PauseMs = 0, .Flush = true};
 
+// The folder of this program; "." when the system does not say where it is.
 std::string ExeFolder() {
-#ifdef _WIN32
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return ".";
-    if (n < buf.size()) {
-      buf.resize(n);
-      break;
-    }
-    buf.resize(buf.size() * 2);
-  }
-  std::string path = os::WideToUtf8(buf);
-#else
-  std::string path(4096, '\0');
-  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return ".";
-  path.resize(static_cast<std::size_t>(n));
-#endif
+  const std::string path = os::ExecutablePath();
   std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }

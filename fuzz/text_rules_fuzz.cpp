@@ -11,8 +11,9 @@
 
 namespace {
 
-bool IsEntryLead(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD); }
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The rules' own lead-byte tests; the core tests hold them against CP932 itself.
+using MyFunc::IsCp932Lead;
+using MyFunc::IsEntryLead;
 
 // The characters of a text under a lead-byte test; a lead byte at the end stands alone.
 std::vector<std::string_view> Walk(std::string_view text, bool (*isLead)(unsigned char)) {

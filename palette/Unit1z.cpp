@@ -1,9 +1,8 @@
 #include "palette/Unit1z.h"
 
-#include <array>
-
 #include "editor/Unit3z.h"
 #include "os/Clock.h"
+#include "os/Program.h"
 #include "os/TestPoint.h"
 #include "os/Text.h"
 #include "store/SettingsFile.h"
@@ -13,59 +12,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// What one edit on the palette does: the mode it sets, the radio buttons it checks or unchecks
-// (in order), and the texts it takes into the parameter set (in order).
-struct RadioStep {
-  ui::RadioButton TForm1::*button;
-  bool check;
-};
-struct TextStep {
-  int kind;
-  ui::ComboBox TForm1::*combo;
-};
-
-}  // namespace
-
-struct TForm1::EditRule {
-  std::int32_t Unit2z::ParameterSet::*mode;  // nullptr: no mode
-  std::int32_t value;
-  std::array<RadioStep, 2> radios;
-  std::array<TextStep, 2> texts;
-};
-
-namespace {
-
-using P = Unit2z::ParameterSet;
-constexpr RadioStep kNoRadio{nullptr, false};
-constexpr TextStep kNoText{0, nullptr};
-
-// The thirteen handlers of the palette, as data: mode, radio steps, text steps.
-// clang-format off
-const TForm1::EditRule kEdits[] = {
-    /* ComboBox1Change */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{1, &TForm1::ComboBox1}, kNoText}}},
-    /* ComboBox2Change */ {&P::RadiusMode, 0, {{{&TForm1::RadioButton1, true}, kNoRadio}},
-                           {{{2, &TForm1::ComboBox2}, kNoText}}},
-    /* ComboBox3Change */ {&P::RadiusMode, 1, {{{&TForm1::RadioButton2, true}, kNoRadio}},
-                           {{{3, &TForm1::ComboBox3}, kNoText}}},
-    /* ComboBox4Change */ {&P::AngleMode, 0, {{{&TForm1::RadioButton3, true}, {&TForm1::RadioButton4, false}}},
-                           {{{4, &TForm1::ComboBox4}, kNoText}}},
-    /* ComboBox5Change */ {&P::AngleMode, 0, {{{&TForm1::RadioButton3, true}, {&TForm1::RadioButton4, false}}},
-                           {{{4, &TForm1::ComboBox4}, {5, &TForm1::ComboBox5}}}},
-    /* ComboBox6Change */ {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, {&TForm1::RadioButton4, true}}},
-                           {{{4, &TForm1::ComboBox6}, kNoText}}},
-    /* ComboBox7Change */ {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, {&TForm1::RadioButton4, true}}},
-                           {{{4, &TForm1::ComboBox6}, {6, &TForm1::ComboBox7}}}},
-    /* ComboBox8Change */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{7, &TForm1::ComboBox8}, kNoText}}},
-    /* ComboBox9Change */ {nullptr, 0, {kNoRadio, kNoRadio}, {{{8, &TForm1::ComboBox9}, kNoText}}},
-    /* RadioButton1Click */ {&P::RadiusMode, 0, {kNoRadio, kNoRadio}, {kNoText, kNoText}},
-    /* RadioButton2Click */ {&P::RadiusMode, 1, {kNoRadio, kNoRadio}, {kNoText, kNoText}},
-    /* RadioButton3Click */ {&P::AngleMode, 0, {{{&TForm1::RadioButton4, false}, kNoRadio}},
-                             {{{4, &TForm1::ComboBox4}, kNoText}}},
-    /* RadioButton4Click */ {&P::AngleMode, 1, {{{&TForm1::RadioButton3, false}, kNoRadio}},
-                             {{{4, &TForm1::ComboBox6}, kNoText}}},
-};
-// clang-format on
 
 // The combo boxes and the kind each one shows, in the order they are filled and shown; the two
 // start-angle boxes share kind 4.
@@ -97,19 +43,6 @@ constexpr FeedbackRoute kFeedbackRoutes[] = {
 
 constexpr unsigned kPollInterval = 1000;
 constexpr unsigned kBusyInterval = 100000;  // while a tick runs, or after one was cut short
-
-os::Path ExecutablePath() {
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n < buf.size()) {
-      buf.resize(n);
-      break;
-    }
-    buf.resize(buf.size() * 2);
-  }
-  return os::WideToUtf8(buf);
-}
 
 // Counts each visible, unowned top-level window titled with the palette's caption.
 BOOL CountSameCaptionWindows(HWND hwnd, LPARAM) {
@@ -183,7 +116,7 @@ void TForm1::CreatePalette() {
 
 // The palette is shown at start: refuse a second instance, then load and show the stored data.
 void TForm1::FormShow() {
-  os::Path exe = ExecutablePath();
+  os::Path exe = os::ExecutablePath();
   Unit2z::BaseFolder = exe.substr(0, exe.find_last_of("\\/") + 1);
   ParameterFilePath = Unit2z::BaseFolder + std::string(Unit2z::kParameterFileName);
   FeedbackFileAge.reset();
@@ -214,7 +147,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::SaveSettings() {
-  if (InstanceCount == 1) WriteSettingsFile(Unit2z::SettingsPathFor(ExecutablePath()));
+  if (InstanceCount == 1) WriteSettingsFile(Unit2z::SettingsPathFor(os::ExecutablePath()));
 }
 
 // The settings button: edit the presets in the dialog; rearrange after OK.
@@ -289,33 +222,113 @@ void TForm1::ShowParameters() {
 
 // ---- Editing ---------------------------------------------------------------------------------
 
-void TForm1::RunEdit(const EditRule& rule) {
+// Every edit stops the poll, changes the parameter set (and with it, for some, the mode and the
+// radio buttons), writes the parameter file and starts the poll again. A radio button that
+// becomes checked runs its own click handler.
+template <class Change>
+void TForm1::Edit(Change change) {
   Timer1.SetEnabled(false);
-  if (rule.mode) Parameters.*rule.mode = rule.value;
-  for (const RadioStep& r : rule.radios) {
-    if (r.button) (this->*r.button).SetChecked(r.check);
-  }
-  for (const TextStep& t : rule.texts) {
-    if (t.combo) Parameters.Text(t.kind) = (this->*t.combo).Text();
-  }
+  change();
   WriteParameterFile(ParameterFilePath);
   Timer1.SetEnabled(true);
 }
 
-// The user changed a combo box's text or picked an entry; or a radio button became checked.
-void TForm1::ComboBox1Change() { RunEdit(kEdits[0]); }
-void TForm1::ComboBox2Change() { RunEdit(kEdits[1]); }
-void TForm1::ComboBox3Change() { RunEdit(kEdits[2]); }
-void TForm1::ComboBox4Change() { RunEdit(kEdits[3]); }
-void TForm1::ComboBox5Change() { RunEdit(kEdits[4]); }
-void TForm1::ComboBox6Change() { RunEdit(kEdits[5]); }
-void TForm1::ComboBox7Change() { RunEdit(kEdits[6]); }
-void TForm1::ComboBox8Change() { RunEdit(kEdits[7]); }
-void TForm1::ComboBox9Change() { RunEdit(kEdits[8]); }
-void TForm1::RadioButton1Click() { RunEdit(kEdits[9]); }
-void TForm1::RadioButton2Click() { RunEdit(kEdits[10]); }
-void TForm1::RadioButton3Click() { RunEdit(kEdits[11]); }
-void TForm1::RadioButton4Click() { RunEdit(kEdits[12]); }
+// X radius typed or picked: the text alone.
+void TForm1::ComboBox1Change() {
+  Edit([this] { Parameters.Text(1) = ComboBox1.Text(); });
+}
+
+// Flatness typed or picked: flatness is the radius mode in force.
+void TForm1::ComboBox2Change() {
+  Edit([this] {
+    Parameters.RadiusMode = 0;
+    RadioButton1.SetChecked(true);
+    Parameters.Text(2) = ComboBox2.Text();
+  });
+}
+// Y radius typed or picked: the Y radius is the radius mode in force.
+void TForm1::ComboBox3Change() {
+  Edit([this] {
+    Parameters.RadiusMode = 1;
+    RadioButton2.SetChecked(true);
+    Parameters.Text(3) = ComboBox3.Text();
+  });
+}
+
+// Start angle of the end-angle pair: that pair is in force.
+void TForm1::ComboBox4Change() {
+  Edit([this] {
+    Parameters.AngleMode = 0;
+    RadioButton3.SetChecked(true);
+    RadioButton4.SetChecked(false);
+    Parameters.Text(4) = ComboBox4.Text();
+  });
+}
+// End angle: the end-angle pair is in force, with its own start angle.
+void TForm1::ComboBox5Change() {
+  Edit([this] {
+    Parameters.AngleMode = 0;
+    RadioButton3.SetChecked(true);
+    RadioButton4.SetChecked(false);
+    Parameters.Text(4) = ComboBox4.Text();
+    Parameters.Text(5) = ComboBox5.Text();
+  });
+}
+
+// Start angle of the arc-angle pair: that pair is in force.
+void TForm1::ComboBox6Change() {
+  Edit([this] {
+    Parameters.AngleMode = 1;
+    RadioButton3.SetChecked(false);
+    RadioButton4.SetChecked(true);
+    Parameters.Text(4) = ComboBox6.Text();
+  });
+}
+// Arc angle: the arc-angle pair is in force, with its own start angle.
+void TForm1::ComboBox7Change() {
+  Edit([this] {
+    Parameters.AngleMode = 1;
+    RadioButton3.SetChecked(false);
+    RadioButton4.SetChecked(true);
+    Parameters.Text(4) = ComboBox6.Text();
+    Parameters.Text(6) = ComboBox7.Text();
+  });
+}
+
+// Split count typed or picked: the text alone.
+void TForm1::ComboBox8Change() {
+  Edit([this] { Parameters.Text(7) = ComboBox8.Text(); });
+}
+// Tilt typed or picked: the text alone.
+void TForm1::ComboBox9Change() {
+  Edit([this] { Parameters.Text(8) = ComboBox9.Text(); });
+}
+
+// Flatness checked: its radius mode; the texts stay.
+void TForm1::RadioButton1Click() {
+  Edit([this] { Parameters.RadiusMode = 0; });
+}
+// Y radius checked: its radius mode; the texts stay.
+void TForm1::RadioButton2Click() {
+  Edit([this] { Parameters.RadiusMode = 1; });
+}
+
+// End-angle pair checked: its angle mode, the other button off, its start angle.
+void TForm1::RadioButton3Click() {
+  Edit([this] {
+    Parameters.AngleMode = 0;
+    RadioButton4.SetChecked(false);
+    Parameters.Text(4) = ComboBox4.Text();
+  });
+}
+// Arc-angle pair checked: its angle mode, the other button off, its start angle.
+void TForm1::RadioButton4Click() {
+  Edit([this] {
+    Parameters.AngleMode = 1;
+    RadioButton3.SetChecked(false);
+    Parameters.Text(4) = ComboBox6.Text();
+  });
+}
 
 // ---- Feedback --------------------------------------------------------------------------------
 

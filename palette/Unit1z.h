@@ -74,10 +74,9 @@ class TForm1 : public ui::Form {
   // The last write of the parameter file failed: it may hold values no longer shown.
   bool ParameterWriteOwed = false;
 
-  struct EditRule;
-
  private:
-  void RunEdit(const EditRule& rule);
+  template <class Change>
+  void Edit(Change change);
   void SaveSettings();
   // While ShowParameters runs the click handlers, their writes of the parameter file are held.
   bool holdParameterWrites_ = false;

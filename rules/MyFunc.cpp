@@ -10,13 +10,13 @@
 
 namespace MyFunc {
 
-namespace {
-
 // The entry rules pair bytes by a lead-byte test wider than CP932's own: 0x80 and 0xFD open a
 // pair too.
 bool IsEntryLead(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD); }
 
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+namespace {
 
 // Bytes taken by the character at i: 2 for a lead byte with a partner, else 1.
 std::size_t CharLength(std::string_view text, std::size_t i, bool (*isLead)(unsigned char)) {

@@ -43,6 +43,11 @@ static_assert(kActualMm == "\x8E\xC0\x90\xA1mm" && kDrawingMm == "\x90\x7D\x90\x
               "narrow literals must be compiled as CP932 (-fexec-charset=CP932)");
 #endif
 
+// Whether a byte opens a two-byte character: as CP932 reads text (0x81-0x9F, 0xE0-0xFC), and
+// as the entry rules walk it, where 0x80 and 0xFD open a pair too.
+bool IsCp932Lead(unsigned char c);
+bool IsEntryLead(unsigned char c);
+
 // The text without blanks, full-width spaces and control characters.
 std::string NormaliseEntry(std::string_view text);
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 need_pkgs=(g++-mingw-w64-i686-posix cmake ninja-build make googletest libbenchmark-dev
-  wine wine32:i386 xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine x11-utils
+  wine wine32:i386 xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine
   clang libclang-rt-14-dev clang-tidy clang-format zip unzip python3 python3-ezdxf)
 
 missing=()

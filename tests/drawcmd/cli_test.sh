@@ -7,7 +7,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 U='(無指定)'
-cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 
 # A good run writes the drawing and feedback: a time stamp of now, then the seven texts as read.
 d=$work/good
@@ -31,8 +30,7 @@ def days(t): return calendar.timegm(time.localtime(t)) / 86400 + 25569
 stamp, before = float(sys.argv[1]), float(sys.argv[2])
 sys.exit(0 if days(before - 5) <= stamp <= days(time.time() + 5) else 1)
 PY
-  expected=$(printf '%s\r\n' ' 100図寸mm' 0.5 junk 10@@30 '' 90 '-15' | iconv -f UTF-8 -t CP932 |
-    od -An -tx1)
+  expected=$(printf '%s\r\n' ' 100図寸mm' 0.5 junk 10@@30 '' 90 '-15' | cp932 | od -An -tx1)
   got=$(tail -n +2 "$d/k318.ini" | od -An -tx1)
   [ "$expected" = "$got" ] || fail "feedback texts differ from the texts read"
 else

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/File.h"
+#include "tests/TestText.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -26,6 +27,8 @@
 #endif
 
 namespace testfiles {
+
+using testtext::Lines;
 
 #ifdef _WIN32
 inline std::wstring W(const std::string& utf8) { return os::Utf8ToWide(utf8); }

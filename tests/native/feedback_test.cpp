@@ -11,14 +11,9 @@
 namespace {
 
 using namespace std::string_literals;
+using testfiles::Lines;
 using testfiles::WriteBytes;
 using Unit2z::FeedbackRecord;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
 
 FeedbackRecord Record(double stamp, const std::vector<std::string>& texts) {
   FeedbackRecord r;

@@ -135,9 +135,10 @@ TEST_F(FileTest, ReaderOnAFolderDoesNotReadEmptyLines) {
   ASSERT_TRUE(testfiles::MakeFolder(dir.File("sub")));
   os::LineReader in;
   std::string line;
-  if (in.Open(dir.File("sub"))) {
-    EXPECT_FALSE(in.ReadLine(line));
-  }
+  const bool opened = in.Open(dir.File("sub"));
+  EXPECT_EQ(in.IsOpen(), opened);
+  // Refused at the open, or opened (as POSIX allows) and failed at the first read: no line.
+  EXPECT_FALSE(in.ReadLine(line)) << (opened ? "opened" : "refused") << ", then read a line";
 }
 
 TEST_F(FileTest, ExistenceMarkAndRemovalIgnoreFolders) {

@@ -11,17 +11,12 @@
 namespace {
 
 using namespace std::string_literals;
+using testfiles::Lines;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 using Unit2z::ParameterSet;
 
 const std::string kHeader(Unit2z::kParameterHeader);
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
 
 ParameterSet Params(const std::vector<std::string>& texts, std::int32_t radiusMode,
                     std::int32_t angleMode) {

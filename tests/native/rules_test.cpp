@@ -10,6 +10,10 @@
 
 #include "rules/MyFunc.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using namespace std::string_literals;
@@ -152,6 +156,27 @@ TEST(SplitLengthUnitTest, FindsWordsOnlyAtCp932CharacterBoundaries) {
       {"\xFDm", "\xFD", 2},
   };
   for (const auto& c : cases) ExpectSplit(c);
+}
+
+// CP932 opens a two-byte character with 0x81-0x9F and 0xE0-0xFC; the entry rules' walk adds
+// 0x80 and 0xFD, which CP932 reads as characters of their own.
+TEST(LeadByteTest, Cp932LeadsAreTheCodePagesAndTheEntryWalkAddsTwo) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const auto c = static_cast<unsigned char>(b);
+    const bool cp932 = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    EXPECT_EQ(MyFunc::IsCp932Lead(c), cp932);
+    EXPECT_EQ(MyFunc::IsEntryLead(c), cp932 || b == 0x80 || b == 0xFD);
+#ifdef _WIN32
+    // The system's code page 932: a lead byte takes the byte after it into one character, and
+    // alone it is no character at all.
+    const char pair[] = {static_cast<char>(c), '@'};
+    EXPECT_EQ(MultiByteToWideChar(932, 0, pair, 2, nullptr, 0) == 1, cp932);
+    if (cp932) {
+      EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 1, nullptr, 0), 0);
+    }
+#endif
+  }
 }
 
 TEST(ComposeLengthEntryTest, RejectsTextsWithoutAsciiDigitAndBadUnits) {

@@ -14,15 +14,10 @@
 namespace {
 
 using namespace std::string_literals;
+using testfiles::Lines;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
 using Unit2z::Position;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
 
 struct Kind {
   std::int32_t count;
@@ -298,7 +293,8 @@ TEST_F(SettingsTest, ReadFailureAtAnyLineKeepsEverythingBefore) {
     for (std::size_t m : seen) reached = reached || after(m) == after(n);
     EXPECT_TRUE(reached) << "no read fault stopped the reading after " << n << " lines";
   }
-  EXPECT_TRUE(seen.count(2));  // the brief's example, spelled out
+  // A read failing at line 3 stops after two lines: the two positions read are applied.
+  EXPECT_TRUE(seen.count(2));
   EXPECT_EQ(after(2).applied.size(), 2u);
 }
 

@@ -83,8 +83,8 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
   DWORD start = GetTickCount();
   for (;;) {
     if (cond()) return true;
-    if (GetTickCount() - start >= static_cast<DWORD>(ms)) return false;
-    Sleep(10);
+    if (GetTickCount() - start >= static_cast<DWORD>(ms)) return cond();
+    Sleep(1);
   }
 }
 
@@ -160,11 +160,14 @@ ULONGLONG TempFolder::WriteTime(std::wstring_view name) const {
          d.ftLastWriteTime.dwLowDateTime;
 }
 
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (auto l : lines) {
-    out.append(l);
-    out.append("\r\n");
+std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Positions at) {
+  kinds.resize(8);
+  std::string out =
+      Lines({std::to_string(at.paletteLeft), std::to_string(at.paletteTop),
+             std::to_string(at.dialogLeft), std::to_string(at.dialogTop), std::to_string(screen)});
+  for (const auto& k : kinds) {
+    out += std::to_string(k.size()) + "\r\n";
+    for (const auto& e : k) out += e + "\r\n";
   }
   return out;
 }
@@ -235,9 +238,13 @@ HWND Palette::ComboEdit(std::string_view name) const {
   return combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : nullptr;
 }
 
+// The keys go to the control itself rather than to the focus: moving the focus into a combo box
+// selects its whole text, which would change what the next character does.
 void Palette::Type(std::string_view combo, std::string_view cp932) const {
   HWND edit = ComboEdit(combo);
-  for (wchar_t c : os::Cp932ToWide(cp932)) SendMessageW(edit, WM_CHAR, c, 1);
+  // Characters only: a posted WM_KEYDOWN would make TranslateMessage add each character again.
+  for (wchar_t c : os::Cp932ToWide(cp932)) PostMessageW(edit, WM_CHAR, c, 1);
+  Drain();
 }
 
 void Palette::PostChars(HWND target, std::string_view cp932) const {
@@ -247,8 +254,29 @@ void Palette::PostChars(HWND target, std::string_view cp932) const {
 void Palette::Key(std::string_view control, UINT vk) const {
   HWND h = ComboEdit(control);
   if (!h) h = Control(control);
-  SendMessageW(h, WM_KEYDOWN, vk, 1);
-  SendMessageW(h, WM_KEYUP, vk, 0xC0000001);
+  const auto scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+  PostMessageW(h, WM_KEYDOWN, vk, scan | 1);
+  PostMessageW(h, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001) | scan);
+  Drain();
+  Drain();  // a character TranslateMessage made of the key is posted behind the first marker
+}
+
+// A sent message is no marker: a thread takes sent messages before posted ones, so its answer
+// can come before the posted keys are handled. The marker is a posted change of a combo box's
+// list extent, which nothing else sets and which shows nowhere (its list has no scroll bar);
+// once the palette reports the new value, everything posted before it is done.
+void Palette::Drain() const {
+  static WPARAM serial = 0;
+  const WPARAM marker = 1 + (++serial % 30000);
+  HWND combo = Control("ComboBox1");
+  PostMessageW(combo, CB_SETHORIZONTALEXTENT, marker, 0);
+  WaitFor(
+      [&] {
+        DWORD_PTR r = 0;
+        return SendMessageTimeoutW(combo, CB_GETHORIZONTALEXTENT, 0, 0, SMTO_NORMAL, 5000, &r) &&
+               r == marker;
+      },
+      10000);
 }
 
 void Palette::Click(std::string_view control) const {
@@ -304,6 +332,18 @@ POINT Palette::PositionOf(HWND h) const {
   POINT p{r.left, r.top};
   ScreenToClient(GetParent(h), &p);
   return p;
+}
+
+bool Tick(const Palette& p, int ms) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(p.Window(), WM_TIMER, kTimerId, 0, SMTO_NORMAL, static_cast<UINT>(ms),
+                             &r) != 0;
+}
+
+bool Responds(const Palette& p, int ms) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &r) !=
+         0;
 }
 
 bool Palette::Close(int ms) {

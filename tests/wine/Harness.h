@@ -8,8 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tests/TestText.h"
 
 namespace k318test {
+
+using testtext::Lines;
 
 // A program of the build (K318Z_EXE, K318DRAW_EXE) as a path Wine can open.
 std::wstring BuildPath(const char* linuxPath);
@@ -17,7 +22,7 @@ std::wstring BuildPath(const char* linuxPath);
 // The palette's caption, as CP932 bytes.
 extern const std::string kCaption;
 
-// Polls cond until it holds or ms have passed.
+// Polls cond until it holds or ms have passed; the last check comes after the time is up.
 bool WaitFor(const std::function<bool()>& cond, int ms = 5000);
 
 // A fresh folder, removed with everything in it afterwards.
@@ -43,8 +48,13 @@ std::optional<std::string> ReadShared(const std::wstring& path,
                                       DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       DWORD* error = nullptr);
 
-// Lines joined with CR LF after each, as the program writes its files.
-std::string Lines(std::initializer_list<std::string_view> lines);
+// Window positions as a settings file holds them.
+struct Positions {
+  int paletteLeft = 196, paletteTop = 104, dialogLeft = 193, dialogTop = 115;
+};
+
+// A settings file with the given preset lists (kind 1 to 8) and screen type.
+std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Positions at = {});
 
 // The parameter file for the given texts and modes.
 std::string ParameterFile(std::initializer_list<std::string_view> texts, int radiusMode,
@@ -77,12 +87,15 @@ class Palette {
   // The edit field inside a combo box.
   HWND ComboEdit(std::string_view name) const;
 
-  // Types text into a combo box's edit field, one character message after another.
+  // Types text into a combo box's edit field: one WM_CHAR per character, posted to the palette's
+  // queue, so that its message loop, the dialog manager and the key handlers see them as they see
+  // a user's keys. Returns once the palette has handled them.
   void Type(std::string_view combo, std::string_view cp932) const;
   // Posts the characters to a window's queue one after another, as typing does: the program's
   // message loop, and with it the dialog manager, sees each of them.
   void PostChars(HWND target, std::string_view cp932) const;
-  // A key pressed and released in a control (a combo box gets it in its edit field).
+  // A key pressed and released in a control (a combo box gets it in its edit field), posted like
+  // Type's characters; returns once the palette has handled it and any character it made.
   void Key(std::string_view control, UINT vk) const;
   // Clicks a button or radio button.
   void Click(std::string_view control) const;
@@ -99,8 +112,21 @@ class Palette {
   bool Close(int ms = 10000);
 
  private:
+  // Waits until the palette's thread has handled every message posted to it so far.
+  void Drain() const;
   PROCESS_INFORMATION pi_{};
   HWND window_ = nullptr;
 };
+
+// The palette's poll timer (the first timer it creates).
+constexpr UINT_PTR kTimerId = 1;
+
+// A tick now, run to its end (or cut short) before this returns; false when the palette did not
+// answer in time. The timer handler runs only while the timer is started, as for a real tick.
+// A check that something did not happen asserts after such a tick, never after a sleep.
+bool Tick(const Palette& p, int ms = 10000);
+
+// True when the palette's thread answers within ms.
+bool Responds(const Palette& p, int ms = 5000);
 
 }  // namespace k318test

@@ -21,23 +21,6 @@ namespace {
 
 const std::string kU = "(無指定)";
 
-struct Positions {
-  int paletteLeft = 196, paletteTop = 104, dialogLeft = 193, dialogTop = 115;
-};
-
-// A settings file with the given preset lists (kind 1 to 8) and screen type.
-std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Positions at = {}) {
-  kinds.resize(8);
-  std::string out =
-      Lines({std::to_string(at.paletteLeft), std::to_string(at.paletteTop),
-             std::to_string(at.dialogLeft), std::to_string(at.dialogTop), std::to_string(screen)});
-  for (const auto& k : kinds) {
-    out += std::to_string(k.size()) + "\r\n";
-    for (const auto& e : k) out += e + "\r\n";
-  }
-  return out;
-}
-
 std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
 
 std::string ItemOf(HWND list, int index) {
@@ -78,10 +61,7 @@ class Editor : public ::testing::Test {
     Click("Button2");
     WaitClosed();
   }
-  void Sync() const {
-    DWORD_PTR r;
-    SendMessageTimeoutW(p->Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
-  }
+  void Sync() const { Responds(*p); }
 
   HWND D(std::string_view name) const { return p->DialogControl(name); }
   HWND Focus() const {
@@ -641,7 +621,8 @@ TEST_F(Editor, FeedbackWrittenWhileTheDialogIsOpenComesAtTheFirstTickAfterIt) {
   char stamp[32];
   snprintf(stamp, sizeof stamp, "%.10f", os::Now() + 0.5 / 86400);
   dir.Write(L"k318.ini", Lines({stamp, "321", "0.5", "", "1", "2", "3", "4"}));
-  Sleep(2500);  // the timer is stopped while the dialog is open
+  // The timer is stopped while the dialog is open: a tick now does nothing.
+  ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(p->Text("ComboBox1"), kU);
   Cancel();
   EXPECT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == "321"; }, 3000));

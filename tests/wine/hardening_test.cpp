@@ -22,38 +22,12 @@ using namespace k318test;
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 1;  // Timer1, the first timer the program creates
 const std::string kDigits = "0123456789";
 
 // ---- Small tools -----------------------------------------------------------------------------
 
-// Polls cond at a millisecond pace until it holds or ms have passed.
-bool Until(const std::function<bool()>& cond, int ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    if (cond()) return true;
-    if (GetTickCount() - start >= static_cast<DWORD>(ms)) return cond();
-    Sleep(1);
-  }
-}
-
-// A tick now, run to its end (or cut short) before this returns; false when the palette did not
-// answer in time. The timer handler runs only while the timer is started, as for a real tick.
-bool Tick(const Palette& p, int ms = 10000) {
-  DWORD_PTR r = 0;
-  return SendMessageTimeoutW(p.Window(), WM_TIMER, kTimerId, 0, SMTO_NORMAL, static_cast<UINT>(ms),
-                             &r) != 0;
-}
-
 // A tick queued behind whatever the palette is doing, for racing it.
 void PostTick(const Palette& p) { PostMessageW(p.Window(), WM_TIMER, kTimerId, 0); }
-
-// True when the palette's thread answers within ms.
-bool Responds(const Palette& p, int ms = 5000) {
-  DWORD_PTR r = 0;
-  return SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &r) !=
-         0;
-}
 
 // A thread of this process: the test process is not the palette, so a thread here races the
 // palette's file access as another program would.
@@ -212,9 +186,9 @@ class TempBase {
   std::wstring old_;
 };
 
-std::string Settings(int left, int top) {
-  return Lines({std::to_string(left), std::to_string(top), "193", "115", "0", "2", "100",
-                "250図寸mm", "1", "0.5", "0", "0", "0", "0", "0", "0"});
+// A settings file with the palette at left, top and a few presets.
+std::string SettingsAt(int left, int top) {
+  return Settings(0, {{"100", "250図寸mm"}, {"0.5"}}, {.paletteLeft = left, .paletteTop = top});
 }
 
 // Moves the palette so that a settings file written at close would differ from the one read.
@@ -345,7 +319,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
   // A write refused while the reader held the file is owed and made at the next tick.
   const std::string last = ParameterFile({x, "0.5", "80", "10", "90", "180", "3", x}, 0, 0);
   Tick(p);
-  EXPECT_TRUE(Until([&] { return dir.Read(L"k318.dat") == last; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == last; }, 3000));
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(NoTempFiles(dir));
 
@@ -429,7 +403,7 @@ TEST(Hardening, ParameterFileHeldForMomentsIsNeverDeleted) {
   EXPECT_EQ(missing, 0) << "looks that found no file";
   const std::string last = ParameterFile({"", "0.5", "80", "10", "90", "180", "3", ""}, 0, 0);
   Tick(p);  // makes a write that may still be owed
-  EXPECT_TRUE(Until([&] { return dir.Read(L"k318.dat") == last; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == last; }, 3000));
   EXPECT_TRUE(NoTempFiles(dir));
 }
 
@@ -439,7 +413,7 @@ TEST(Hardening, FoldersUnderOldTemporaryNamesBlockNoWrite) {
   TempFolder dir;
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
   dir.Write(L"k318.dat", params);
-  dir.Write(L"k318z.dat", Settings(300, 210));
+  dir.Write(L"k318z.dat", SettingsAt(300, 210));
   ASSERT_TRUE(CreateDirectoryW(dir.File(L"k318.dat.tmp").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(dir.File(L"k318z.dat.tmp").c_str(), nullptr));
   Palette p(dir);
@@ -452,7 +426,7 @@ TEST(Hardening, FoldersUnderOldTemporaryNamesBlockNoWrite) {
             ParameterFile({"1007", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
   MovePalette(p, 320, 230);
   ASSERT_TRUE(p.Close());
-  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(320, 230));
+  EXPECT_EQ(dir.Read(L"k318z.dat"), SettingsAt(320, 230));
   EXPECT_TRUE(NoTempFiles(dir));
   RemoveDirectoryW(dir.File(L"k318.dat.tmp").c_str());
   RemoveDirectoryW(dir.File(L"k318z.dat.tmp").c_str());
@@ -535,7 +509,7 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
       Tick(p);
       Sleep(20);
     }
-    EXPECT_TRUE(Until(showsLast, 3000)) << p.Text(combos[0]);
+    EXPECT_TRUE(WaitFor(showsLast, 3000)) << p.Text(combos[0]);
     sample();
     const std::string& l = lastText;
     EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({l, l, l, l, l, l, "3", l}, 0, 0));
@@ -576,7 +550,7 @@ TEST(Hardening, LockedParameterFileIsWrittenAtTheFirstTickAfterItsRelease) {
   EXPECT_EQ(dir.Read(L"k318.dat"), before) << "held without sharing: neither replaced nor deleted";
 
   Tick(p);
-  EXPECT_TRUE(Until(
+  EXPECT_TRUE(WaitFor(
       [&] {
         return dir.Read(L"k318.dat") ==
                ParameterFile({"1005", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
@@ -590,7 +564,7 @@ TEST(Hardening, SettingsFileHeldAtCloseStaysIntactOrIsWrittenOnceReleased) {
   for (int releaseMs : {-1, 300}) {
     SCOPED_TRACE(releaseMs);
     TempFolder dir;
-    const std::string old = Settings(300, 210);
+    const std::string old = SettingsAt(300, 210);
     dir.Write(L"k318z.dat", old);
     Palette p(dir);
     ASSERT_TRUE(p.WaitShown());
@@ -608,21 +582,12 @@ TEST(Hardening, SettingsFileHeldAtCloseStaysIntactOrIsWrittenOnceReleased) {
     GetExitCodeProcess(p.Process(), &code);
     EXPECT_EQ(code, 0u);
     if (releaseMs < 0) CloseHandle(lock);
-    EXPECT_EQ(dir.Read(L"k318z.dat"), releaseMs < 0 ? old : Settings(320, 230));
+    EXPECT_EQ(dir.Read(L"k318z.dat"), releaseMs < 0 ? old : SettingsAt(320, 230));
     EXPECT_TRUE(NoTempFiles(dir));
   }
 }
 
 namespace {
-std::wstring ProgramPath() {
-  std::wstring p = os::Utf8ToWide(K318Z_EXE);
-  if (!p.empty() && p[0] == L'/') {
-    for (auto& c : p) c = c == L'/' ? L'\\' : c;
-    p = L"Z:" + p;
-  }
-  return p;
-}
-
 // Removes a folder made by hand, with the files in it.
 struct FolderGuard {
   std::wstring path;
@@ -655,8 +620,8 @@ TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
   const std::wstring name = view->Path().substr(view->Path().find_last_of(L'\\') + 1);
   FolderGuard rw{rwBase + L"\\" + name};
   ASSERT_TRUE(CreateDirectoryW(rw.path.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(ProgramPath().c_str(), (rw.path + L"\\k318z.exe").c_str(), FALSE));
-  const std::string settings = Settings(300, 210);
+  ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), (rw.path + L"\\k318z.exe").c_str(), FALSE));
+  const std::string settings = SettingsAt(300, 210);
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 1, 0);
   view->Write(L"k318z.dat", settings);
   ASSERT_FALSE(view->Exists(L"k318z.dat")) << "the view is not read-only";
@@ -715,7 +680,7 @@ TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
     TempBase at(base);
     dir = std::make_unique<TempFolder>();
   }
-  const std::string settings = Settings(300, 210);
+  const std::string settings = SettingsAt(300, 210);
   dir->Write(L"k318z.dat", settings);
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
   dir->Write(L"k318.dat", params);
@@ -743,7 +708,7 @@ TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
 
   dir->Remove(L"filler");
   Tick(p);
-  EXPECT_TRUE(Until([&] { return dir->Read(L"k318.dat") == edited; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir->Read(L"k318.dat") == edited; }, 3000));
 
   FillDisk(*dir);
   MovePalette(p, 320, 230);
@@ -826,6 +791,11 @@ unsigned long long UnixStatus(const std::wstring& procDir, const std::string& ke
   return std::strtoull(status.c_str() + at + key.size() + 1, nullptr, 10) * 1024;
 }
 
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 Figures FiguresOf(const Palette& p, const std::wstring& procDir) {
   Figures f;
   f.gdi = GetGuiResources(p.Process(), GR_GDIOBJECTS);
@@ -853,7 +823,7 @@ Figures FiguresOf(const Palette& p, const std::wstring& procDir) {
 
 TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   TempFolder dir;
-  dir.Write(L"k318z.dat", Settings(196, 104));
+  dir.Write(L"k318z.dat", SettingsAt(196, 104));
   dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
@@ -872,7 +842,7 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
     const std::string text = std::to_string(n);
     WriteAtomically(ini, Feedback(base + n * 1e-7, text));
     Tick(p);
-    if (!Until([&] { return p.Text(x) == text; }, 2000)) ++missed;
+    if (!WaitFor([&] { return p.Text(x) == text; }, 2000)) ++missed;
     // An edit of the split count, which feedback leaves alone: a digit, then a backspace.
     p.Type("ComboBox8", n % 2 ? "1" : "\b");
     split = n % 2 ? split + "1" : split.substr(0, split.size() - 1);
@@ -901,8 +871,12 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   }
 
   // Flat: a leak of one object or a few bytes per round would show thousands of times over.
-  EXPECT_LE(end.gdi, start.gdi + 2);
-  EXPECT_LE(end.user, start.user + 2);
+  if (UnderWine()) {
+    Report("soak.gdi_and_user_limits", "not checked: Wine counts no GDI or USER objects");
+  } else {
+    EXPECT_LE(end.gdi, start.gdi + 2);
+    EXPECT_LE(end.user, start.user + 2);
+  }
   EXPECT_EQ(end.windows, start.windows);
   EXPECT_GT(start.handles, 0u);
   EXPECT_LE(end.handles, start.handles + 3);
@@ -940,10 +914,10 @@ TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
   p.Key("ComboBox8", VK_END);
   p.Type("ComboBox8", "1");
   Tick(p);
-  EXPECT_TRUE(Until([&] { return p.Text("ComboBox1") == "42"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; }, 3000));
   // A tick that ran to its end puts the one-second period back: the real timer takes over now.
   WriteAtomically(dir.File(L"k318.ini"), Feedback(base + 1e-5, "43"));
-  EXPECT_TRUE(Until([&] { return p.Text("ComboBox1") == "43"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "43"; }, 3000));
   EXPECT_EQ(dir.Read(L"k318.dat"),
             ParameterFile({"43", "43", "43", "43", "43", "43", "31", "43"}, 0, 0));
   EXPECT_TRUE(p.Running());
@@ -968,7 +942,7 @@ DWORD ExitCodeOf(const Palette& p) {
 }  // namespace
 
 TEST(Hardening, OutOfMemoryInsideTheSystemsCallbacksEndsNoRunAndLosesNoSettings) {
-  const std::string settings = Settings(300, 210);
+  const std::string settings = SettingsAt(300, 210);
   {
     SCOPED_TRACE("filling the combo box's list, in the subclass procedure of its edit field");
     TempFolder dir;
@@ -983,7 +957,7 @@ TEST(Hardening, OutOfMemoryInsideTheSystemsCallbacksEndsNoRunAndLosesNoSettings)
     MovePalette(p, 320, 230);
     ASSERT_TRUE(p.Close());
     EXPECT_EQ(ExitCodeOf(p), 0u);
-    EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(320, 230));
+    EXPECT_EQ(dir.Read(L"k318z.dat"), SettingsAt(320, 230));
   }
   {
     SCOPED_TRACE("counting the palettes at start, in the EnumWindows callback");

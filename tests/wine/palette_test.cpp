@@ -2,6 +2,7 @@
 // clicks on radio buttons; every check reads the parameter file the drawing command reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "os/Clock.h"
@@ -31,17 +32,6 @@ std::vector<std::string> LinesOf(const std::optional<std::string>& file) {
 std::string Line(const TempFolder& dir, int n) {
   auto lines = LinesOf(dir.Read(L"k318.dat"));
   return n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "<none>";
-}
-
-// A settings file with the given preset lists (kind 1 to 8) and screen type.
-std::string Settings(int screen, std::vector<std::vector<std::string>> kinds) {
-  kinds.resize(8);
-  std::string out = Lines({"196", "104", "193", "115", std::to_string(screen)});
-  for (const auto& k : kinds) {
-    out += std::to_string(k.size()) + "\r\n";
-    for (const auto& e : k) out += e + "\r\n";
-  }
-  return out;
 }
 
 class PaletteTest : public ::testing::Test {
@@ -76,6 +66,23 @@ TEST_F(PaletteTest, TypingWritesEveryKeystrokeAndCompletesFromTheList) {
   // Backspace removes the completed part and does not complete again.
   p->Type("ComboBox1", "\b");
   EXPECT_EQ(Line(dir, 2), "1");
+
+  // In front of the text or inside it a typed character completes nothing, though an entry
+  // begins with the result.
+  struct NotAtTheEnd {
+    const wchar_t* shown;
+    int caret;
+    const char* typed;
+  };
+  for (const NotAtTheEnd& c : {NotAtTheEnd{L"50", 0, "1"}, NotAtTheEnd{L"10", 1, "5"}}) {
+    SCOPED_TRACE(c.caret);
+    HWND edit = p->ComboEdit("ComboBox1");
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.shown));
+    SendMessageW(edit, EM_SETSEL, c.caret, c.caret);
+    p->Type("ComboBox1", c.typed);
+    EXPECT_EQ(Line(dir, 2), "150");
+    EXPECT_EQ(p->Text("ComboBox1"), "150");
+  }
 }
 
 // Completion ignores letter case as the system's own string search does, full-width letters
@@ -147,6 +154,12 @@ TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
   EXPECT_FALSE(p->Checked("RadioButton1"));
   EXPECT_EQ(Line(dir, 3), "0.5");  // flatness keeps its text
   EXPECT_EQ(Line(dir, 4), "805");
+  // A further edit with the Y radius already in force keeps it in force.
+  p->Type("ComboBox3", "0");
+  EXPECT_EQ(Line(dir, 4), "8050");
+  EXPECT_EQ(Line(dir, 10), "1");
+  EXPECT_TRUE(p->Checked("RadioButton2"));
+  EXPECT_FALSE(p->Checked("RadioButton1"));
 
   // Start angles differ between the pairs: the arc-angle pair brings its own.
   p->Type("ComboBox4", "1");
@@ -156,6 +169,13 @@ TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
   EXPECT_EQ(Line(dir, 5), "10");
   EXPECT_EQ(Line(dir, 7), "1809");
   EXPECT_EQ(Line(dir, 6), "90");
+  EXPECT_TRUE(p->Checked("RadioButton4"));
+  EXPECT_FALSE(p->Checked("RadioButton3"));
+  // Again, with the arc-angle pair already in force.
+  p->Type("ComboBox7", "0");
+  EXPECT_EQ(Line(dir, 7), "18090");
+  EXPECT_EQ(Line(dir, 11), "1");
+  EXPECT_EQ(Line(dir, 5), "10");
   EXPECT_TRUE(p->Checked("RadioButton4"));
   EXPECT_FALSE(p->Checked("RadioButton3"));
 }
@@ -288,10 +308,10 @@ TEST_F(PaletteTest, NewerFeedbackIsTakenOverWithinASecondOlderNever) {
   };
   // Older than the start, and zero: read, ignored.
   feedback(os::Now() - 1.0, "1");
-  Sleep(1500);
+  ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(p->Text("ComboBox1"), "100");
   dir.Write(L"k318.ini", Lines({"", "2", "0.7", "", "15", "95", "200", "5"}));
-  Sleep(1500);
+  ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(p->Text("ComboBox1"), "100");
 
   feedback(os::Now() + 1.0 / 86400, "222");
@@ -309,8 +329,41 @@ TEST_F(PaletteTest, NewerFeedbackIsTakenOverWithinASecondOlderNever) {
   // The same file is not taken over again after an edit.
   p->Key("ComboBox1", VK_END);
   p->Type("ComboBox1", "7");
-  Sleep(1500);
+  ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(Line(dir, 2), "2227");
+
+  // Nor is the same record written again: its stamp is not later than the take-over.
+  const double stamp = os::Now();  // later than the take-over above, earlier than the next
+  feedback(stamp, "333");
+  ASSERT_TRUE(Tick(*p));
+  ASSERT_EQ(Line(dir, 2), "333");
+  p->Key("ComboBox1", VK_END);
+  p->Type("ComboBox1", "4");
+  feedback(stamp, "333");
+  ASSERT_TRUE(Tick(*p));
+  EXPECT_EQ(Line(dir, 2), "3334");
+  EXPECT_EQ(p->Text("ComboBox1"), "3334");
+}
+
+TEST_F(PaletteTest, FeedbackIsPolledOnceASecond) {
+  Start("", ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
+  // Each record is written just after the previous one was taken over, when the timer has just
+  // started again: it comes a whole poll interval later. The median keeps a late tick on a busy
+  // machine from failing the test, while a poll slower than the interval plus the margin fails it.
+  constexpr int kRecords = 5, kIntervalMs = 1000, kMarginMs = 600;
+  std::vector<DWORD> delays;
+  for (int n = 1; n <= kRecords; ++n) {
+    char num[32];
+    snprintf(num, sizeof num, "%.10f", os::Now() + 1.0 / 86400);
+    const std::string x = std::to_string(n);
+    const DWORD written = GetTickCount();
+    dir.Write(L"k318.ini", Lines({num, x, "0.7", "", "15", "95", "200", "5"}));
+    ASSERT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == x; }, 10000)) << n;
+    delays.push_back(GetTickCount() - written);
+  }
+  std::sort(delays.begin(), delays.end());
+  EXPECT_LE(delays[kRecords / 2], static_cast<DWORD>(kIntervalMs + kMarginMs))
+      << "fastest " << delays.front() << " ms, slowest " << delays.back() << " ms";
 }
 
 namespace {

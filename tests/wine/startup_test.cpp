@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "os/Text.h"
 #include "store/ParameterFile.h"
 #include "tests/wine/Harness.h"
 
@@ -16,20 +17,11 @@ const std::string kU = "(無指定)";
 
 std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
 
-std::string EmptySettings(int pl, int pt, int dl, int dt, int screen) {
-  return Lines({std::to_string(pl), std::to_string(pt), std::to_string(dl), std::to_string(dt),
-                std::to_string(screen), "0", "0", "0", "0", "0", "0", "0", "0"});
-}
-
 // A window of this test process, as another program's would be.
 class ForeignWindow {
  public:
   explicit ForeignWindow(const std::string& cp932Title) {
-    int n = MultiByteToWideChar(932, 0, cp932Title.data(), static_cast<int>(cp932Title.size()),
-                                nullptr, 0);
-    std::wstring title(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(932, 0, cp932Title.data(), static_cast<int>(cp932Title.size()),
-                        title.data(), n);
+    const std::wstring title = os::Cp932ToWide(cp932Title);
     hwnd_ = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                             200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
@@ -114,7 +106,7 @@ TEST(Startup, AloneShowsOnePaletteWritesParametersAndSavesSettingsAtClose) {
   EXPECT_EQ(dir.Read(L"k318.dat"), DefaultParameters());
   EXPECT_FALSE(dir.Exists(L"k318z.dat"));  // written at close, not before
   ASSERT_TRUE(p.Close());
-  EXPECT_EQ(dir.Read(L"k318z.dat"), EmptySettings(196, 104, 193, 115, 0));
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {}));
 }
 
 TEST(Startup, SecondInstanceEndsAtOnceTouchingNoFile) {
@@ -198,7 +190,7 @@ TEST(Startup, CloseButtonAndSystemMenuCloseLikeTheCloseBox) {
       PostMessageW(p.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     ASSERT_TRUE(p.WaitExit());
-    EXPECT_EQ(dir.Read(L"k318z.dat"), EmptySettings(196, 104, 193, 115, 0));
+    EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {}));
   }
 }
 
@@ -226,7 +218,7 @@ TEST(Startup, EndOfSessionSavesTheSettings) {
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
   SendMessageW(p.Window(), WM_ENDSESSION, TRUE, 0);
-  EXPECT_EQ(dir.Read(L"k318z.dat"), EmptySettings(196, 104, 193, 115, 0));
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {}));
 }
 
 TEST(Startup, OpenSettingsDialogAddsNothingToTheCountButStillRefusesASecond) {
@@ -287,7 +279,7 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
-    dir.Write(L"k318z.dat", EmptySettings(c.left, c.top, c.left - 3, c.top - 11, 0));
+    dir.Write(L"k318z.dat", Settings(0, {}, {c.left, c.top, c.left - 3, c.top - 11}));
     Palette p(dir);
     ASSERT_TRUE(p.WaitShown());
     RECT palette, dialog,
@@ -315,7 +307,7 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
     // The settings keep their format and get the position the windows really have.
     ASSERT_TRUE(p.Close());
     EXPECT_EQ(dir.Read(L"k318z.dat"),
-              EmptySettings(palette.left, palette.top, dialog.left, dialog.top, 0));
+              Settings(0, {}, {palette.left, palette.top, dialog.left, dialog.top}));
   }
 }
 
