@@ -15,7 +15,8 @@ set(SIZE_LINK -static -Wl,--gc-sections -s
 set(SUBSYSTEM_LINK -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0
   -Wl,--major-os-version,6 -Wl,--minor-os-version,0)
 
-add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
+add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp
+  ${CMAKE_SOURCE_DIR}/ui/ComboBox.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
 target_compile_options(k318ui PRIVATE ${SIZE_FLAGS})
 target_link_libraries(k318ui k318core comctl32 gdi32)
 
@@ -34,7 +35,8 @@ target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
 # the file name k318z.exe, which names the settings file k318z.dat.
 set(CHECKED_FLAGS -fsanitize=undefined -fsanitize-undefined-trap-on-error -D_GLIBCXX_ASSERTIONS)
 target_compile_options(k318core_testing PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
-add_library(k318ui_checked STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
+add_library(k318ui_checked STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp
+  ${CMAKE_SOURCE_DIR}/ui/ComboBox.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
 target_compile_options(k318ui_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
 target_link_libraries(k318ui_checked k318core_testing comctl32 gdi32)
 add_executable(k318z_checked WIN32

@@ -53,7 +53,6 @@ class Control {
   void SetBounds(int left, int top, int width, int height);
   void SetPosition(int left, int top);
   void SetFocus();
-  bool Focused() const;
 
  protected:
   // Creates a window of a system class and ties it to this control.
@@ -71,9 +70,7 @@ class Container : public Control {
   Form& OwnerForm() { return *form_; }
   const std::vector<Control*>& Children() const { return children_; }
   void AddChild(Control& c) { children_.push_back(&c); }
-  COLORREF Color() const { return color_; }
   void SetColor(COLORREF c);
-  HBRUSH Brush() const { return brush_; }
 
  protected:
   friend class Form;
@@ -108,48 +105,6 @@ class TabSheet : public Panel {
 class Label : public Control {
  public:
   void Create(Container& parent, const CreateArgs& args) override;
-};
-
-class ComboBox : public Control {
- public:
-  void Create(Container& parent, const CreateArgs& args) override;
-  void BindEvent(std::function<void()> f) override { onChange = std::move(f); }
-  void Command(WORD code) override;
-
-  // Runs on every edit of the text by the user and every change of the selected entry.
-  std::function<void()> onChange;
-
-  std::string Text() const;
-  void SetText(std::string_view text);  // runs no change event
-  // Replaces the list; the text shown stays and no change event runs. The box refers to rest
-  // rather than copying it (nine boxes of 32767 presets would copy 7 MiB): rest outlives the box
-  // and SetItems runs again whenever rest changes, as with the preset store's lists.
-  void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
-  int Count() const;
-  std::string Item(int index) const;
-  // Puts the entries into the control's own list, once.
-  void EnsureListed();
-
- private:
-  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);  // ui::SubclassProc
-  void Complete();
-  // The exact bytes of the list: the first entry, then those of the caller's list.
-  struct Items {
-    std::string first;
-    const std::vector<std::string>* rest = nullptr;  // nullptr: no list given yet
-    std::size_t restCount = 0;
-    std::size_t size() const {
-      return rest ? 1 + (restCount < rest->size() ? restCount : rest->size()) : 0;
-    }
-    const std::string& operator[](std::size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
-  };
-  Items items_;
-  std::string text_;  // the text last set, and its wide form
-  std::wstring wide_;
-  HWND edit_ = nullptr;
-  bool typing_ = false;  // inside a typed character: completion may run
-  bool settingText_ = false;
-  bool listed_ = false;  // the control's list holds items_
 };
 
 class RadioButton : public Control {
@@ -233,7 +188,6 @@ class Memo : public Control {
  public:
   void Create(Container& parent, const CreateArgs& args) override;
   void SetLines(const std::vector<std::string_view>& lines);
-  std::string Text() const;
 };
 
 // Tabs over sheets. Access keys in the tab captions ("&0") select their tab.
@@ -245,8 +199,8 @@ class PageControl : public Control {
   void AddSheet(TabSheet& sheet);
   int ActiveIndex() const;
   void SetActiveIndex(int index);
-  // Sheets are siblings laid over the tab control's display area, so that their controls
-  // report to containers of ours.
+  // Sheets are created as panels of ours, so that their controls report to containers of ours,
+  // then made children of the tab control, filling its display area.
   RECT SheetRect() const;
 
  private:
@@ -261,9 +215,7 @@ class PageControl : public Control {
 class Timer {
  public:
   void Create(Form& owner);
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  unsigned Interval() const { return interval_; }
   void SetInterval(unsigned ms);
   std::function<void()> onTimer;
   void Fire();

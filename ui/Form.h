@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "ui/ComboBox.h"
 #include "ui/Controls.h"
 
 namespace ui {
@@ -40,7 +41,6 @@ class Form : public Container {
   void Show();  // shows a modeless form, running onShow first
   void Close();
   void ShowModal();
-  bool Modal() const { return modal_; }
 
   RECT WindowRect() const;
   void SetWindowPosition(int left, int top);

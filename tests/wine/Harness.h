@@ -111,9 +111,10 @@ class Palette {
   // Asks the palette to close, as its close box does, and waits for the end.
   bool Close(int ms = 10000);
 
- private:
   // Waits until the palette's thread has handled every message posted to it so far.
   void Drain() const;
+
+ private:
   PROCESS_INFORMATION pi_{};
   HWND window_ = nullptr;
 };

@@ -95,12 +95,14 @@ class Editor : public ::testing::Test {
     SendMessageW(h, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
     ClickAt(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
-  // Replaces the text of an edit field by typing: select all, delete, then the characters.
+  // Replaces the text of an edit field by typing: select all, delete, then the characters, all
+  // posted through the dialog's message loop as a user's keys are; returns once they are handled.
   void Type(std::string_view edit, std::string_view cp932) const {
     HWND h = D(edit);
-    SendMessageW(h, EM_SETSEL, 0, -1);
-    SendMessageW(h, WM_CHAR, VK_BACK, 1);
-    for (wchar_t c : os::Cp932ToWide(cp932)) SendMessageW(h, WM_CHAR, c, 1);
+    PostMessageW(h, EM_SETSEL, 0, -1);
+    PostMessageW(h, WM_CHAR, VK_BACK, 1);
+    p->PostChars(h, cp932);
+    p->Drain();
   }
   std::string Text(std::string_view control) const { return p->Text(D(control)); }
   // The radio button of a radio group with that caption.

@@ -1,0 +1,48 @@
+// The editable drop-down combo box of the palette.
+#pragma once
+
+#include "ui/Controls.h"
+
+namespace ui {
+
+class ComboBox : public Control {
+ public:
+  void Create(Container& parent, const CreateArgs& args) override;
+  void BindEvent(std::function<void()> f) override { onChange = std::move(f); }
+  void Command(WORD code) override;
+
+  // Runs on every edit of the text by the user and every change of the selected entry.
+  std::function<void()> onChange;
+
+  std::string Text() const;
+  void SetText(std::string_view text);  // runs no change event
+  // Replaces the list; the text shown stays and no change event runs. The box refers to rest
+  // rather than copying it (nine boxes of 32767 presets would copy 7 MiB): rest outlives the box
+  // and SetItems runs again whenever rest changes, as with the preset store's lists.
+  void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
+  // Puts the entries into the control's own list, once.
+  void EnsureListed();
+
+ private:
+  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);  // ui::SubclassProc
+  void Complete();
+  // The exact bytes of the list: the first entry, then those of the caller's list.
+  struct Items {
+    std::string first;
+    const std::vector<std::string>* rest = nullptr;  // nullptr: no list given yet
+    std::size_t restCount = 0;
+    std::size_t size() const {
+      return rest ? 1 + (restCount < rest->size() ? restCount : rest->size()) : 0;
+    }
+    const std::string& operator[](std::size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
+  };
+  Items items_;
+  std::string text_;  // the text last set, and its wide form
+  std::wstring wide_;
+  HWND edit_ = nullptr;
+  bool typing_ = false;  // inside a typed character: completion may run
+  bool settingText_ = false;
+  bool listed_ = false;  // the control's list holds items_
+};
+
+}  // namespace ui
