@@ -72,6 +72,19 @@ i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -fexec-charset=CP932 -DU
   -D_UNICODE -static -s bench/startup_driver.cpp -o "$win/bench/startup_driver.exe" -lpsapi ||
   exit 1
 
+# under_wine ARGS...: the driver with ARGS in a private X display and Wine prefix, torn down after.
+under_wine() {
+  (
+    source scripts/wine-env.sh
+    trap k318_teardown EXIT
+    trap 'exit 1' INT TERM
+    k318_start_xvfb
+    k318_start_wine
+    k318_keepalive "$win/wine_keepalive.exe"
+    wine "$win/bench/startup_driver.exe" "$@" 2>/dev/null | tr -d '\r'
+  )
+}
+
 results=$(mktemp)
 if [ ${#compare[@]} -gt 0 ]; then
   args=("${compare[0]}")
@@ -80,15 +93,7 @@ if [ ${#compare[@]} -gt 0 ]; then
     case $exe in full:*) prefix=full: exe=${exe#full:} ;; esac
     args+=("$prefix$(realpath "$exe")")
   done
-  (
-    source scripts/wine-env.sh
-    trap k318_teardown EXIT
-    trap 'exit 1' INT TERM
-    k318_start_xvfb
-    k318_start_wine
-    k318_keepalive "$win/wine_keepalive.exe"
-    wine "$win/bench/startup_driver.exe" --compare "${args[@]}" 2>/dev/null | tr -d '\r' >"$results"
-  ) || { rm -f "$results"; exit 1; }
+  under_wine --compare "${args[@]}" >"$results" || { rm -f "$results"; exit 1; }
   python3 bench/report.py --compare "$results"
   status=$?
   rm -f "$results"
@@ -101,17 +106,9 @@ fi
 } >"$results"
 
 # ---- Under Wine ---------------------------------------------------------------------------------
-(
-  source scripts/wine-env.sh
-  trap k318_teardown EXIT
-  trap 'exit 1' INT TERM
-  k318_start_xvfb
-  k318_start_wine
-  k318_keepalive "$win/wine_keepalive.exe"
-  wine "$win/bench/startup_driver.exe" "$PWD/$win/k318z.exe" "$PWD/$win/bench/minimal_window.exe" \
-    "$PWD/$win/bench/minimal_window_cc.exe" "$PWD/$win/bench/floor_window.exe" \
-    "$runs" "$idle" "$keys" "${previous[@]}" 2>/dev/null | tr -d '\r' >>"$results"
-) || { rm -f "$results"; exit 1; }
+under_wine "$PWD/$win/k318z.exe" "$PWD/$win/bench/minimal_window.exe" \
+  "$PWD/$win/bench/minimal_window_cc.exe" "$PWD/$win/bench/floor_window.exe" \
+  "$runs" "$idle" "$keys" "${previous[@]}" >>"$results" || { rm -f "$results"; exit 1; }
 
 # ---- Natively -----------------------------------------------------------------------------------
 if [ "$settings_bench" = ok ]; then
