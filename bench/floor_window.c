@@ -5,8 +5,9 @@
    at the same places. No files, no timer, no settings dialog, no item-height correction and no
    texts in the combo boxes. Its caption differs from the palette's, so that a floor left on
    screen never counts as a running palette. Being visible is its "shown" signal to the driver. */
-#include <commctrl.h>
 #include <windows.h>
+/* windows.h first: commctrl.h depends on it. */
+#include <commctrl.h>
 
 static HFONT g_font;
 static HBRUSH g_white;
