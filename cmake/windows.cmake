@@ -50,6 +50,14 @@ target_link_libraries(k318z_checked k318ui_checked k318core_testing comctl32 gdi
 set_target_properties(k318z_checked PROPERTIES OUTPUT_NAME k318z
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checked)
 
+# The benchmark's baseline programs, which scripts/bench.sh builds with their own resources outside
+# this tree: compiled here too, so that a change that breaks them shows in every build.
+foreach(baseline floor_window minimal_window)
+  add_executable(bench_${baseline} WIN32 bench/${baseline}.c)
+  target_link_options(bench_${baseline} PRIVATE -municode)
+  target_link_libraries(bench_${baseline} comctl32 gdi32)
+endforeach()
+
 # A program that keeps Wine's desktop process alive between tests (see scripts/test.sh).
 add_executable(wine_keepalive tests/wine/keepalive.c)
 
