@@ -15,13 +15,16 @@ set(SIZE_LINK -static -Wl,--gc-sections -s
 set(SUBSYSTEM_LINK -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0
   -Wl,--major-os-version,6 -Wl,--minor-os-version,0)
 
-add_library(k318ui STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp
-  ${CMAKE_SOURCE_DIR}/ui/ComboBox.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
+# The shipping palette and its checked test build are made from these same sources.
+set(UI_SOURCES ui/Controls.cpp ui/ComboBox.cpp ui/Form.cpp)
+set(PALETTE_SOURCES
+  app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+
+add_library(k318ui STATIC ${UI_SOURCES})
 target_compile_options(k318ui PRIVATE ${SIZE_FLAGS})
 target_link_libraries(k318ui k318core comctl32 gdi32)
 
-add_executable(k318z WIN32
-  app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+add_executable(k318z WIN32 ${PALETTE_SOURCES})
 # The resource compiler's includes are not scanned: a changed manifest or icon rebuilds it.
 set_source_files_properties(app/k318z.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico")
@@ -35,12 +38,10 @@ target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
 # the file name k318z.exe, which names the settings file k318z.dat.
 set(CHECKED_FLAGS -fsanitize=undefined -fsanitize-undefined-trap-on-error -D_GLIBCXX_ASSERTIONS)
 target_compile_options(k318core_testing PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
-add_library(k318ui_checked STATIC ${CMAKE_SOURCE_DIR}/ui/Controls.cpp
-  ${CMAKE_SOURCE_DIR}/ui/ComboBox.cpp ${CMAKE_SOURCE_DIR}/ui/Form.cpp)
+add_library(k318ui_checked STATIC ${UI_SOURCES})
 target_compile_options(k318ui_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
 target_link_libraries(k318ui_checked k318core_testing comctl32 gdi32)
-add_executable(k318z_checked WIN32
-  app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
+add_executable(k318z_checked WIN32 ${PALETTE_SOURCES})
 target_compile_options(k318z_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
 # Not stripped: a trap's address names its function.
 set(CHECKED_LINK ${SIZE_LINK})

@@ -141,9 +141,9 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
   items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
 }
 
-// The control's own list is filled when it is first needed (dropped down, walked with the keys,
-// completing typed text): nine lists of 32767 presets would otherwise cost start-up half a
-// second and the system a copy of every entry in each box.
+// The control's own list is filled when it is first needed (dropped down, walked with the keys or
+// the wheel; completion searches the entries themselves): nine lists of 32767 presets would
+// otherwise cost start-up half a second and the system a copy of every entry in each box.
 void ComboBox::EnsureListed() {
   if (listed_) return;
   K318_TEST_POINT("combo.list");

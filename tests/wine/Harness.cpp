@@ -241,13 +241,12 @@ HWND Palette::ComboEdit(std::string_view name) const {
 // The keys go to the control itself rather than to the focus: moving the focus into a combo box
 // selects its whole text, which would change what the next character does.
 void Palette::Type(std::string_view combo, std::string_view cp932) const {
-  HWND edit = ComboEdit(combo);
-  // Characters only: a posted WM_KEYDOWN would make TranslateMessage add each character again.
-  for (wchar_t c : os::Cp932ToWide(cp932)) PostMessageW(edit, WM_CHAR, c, 1);
+  PostChars(ComboEdit(combo), cp932);
   Drain();
 }
 
 void Palette::PostChars(HWND target, std::string_view cp932) const {
+  // Characters only: a posted WM_KEYDOWN would make TranslateMessage add each character again.
   for (wchar_t c : os::Cp932ToWide(cp932)) PostMessageW(target, WM_CHAR, c, 1);
 }
 
