@@ -78,7 +78,9 @@ static const Child kChildren[] = {
 
 static const int kPanelWidths[6] = {129, 201, 185, 185, 169, 169};
 
-int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
+// The entry point keeps the declaration of winbase.h, PWSTR included.
+// NOLINTNEXTLINE(readability-non-const-parameter)
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, PWSTR lpCmdLine, int nShowCmd) {
   static const wchar_t* const kClasses[] = {L"STATIC", L"COMBOBOX", L"BUTTON", L"BUTTON"};
   static const DWORD kStyles[] = {SS_LEFT, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
                                   BS_RADIOBUTTON | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP};
@@ -90,18 +92,18 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
   const DWORD ex = WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
   MSG m;
   int i, x = 0;
-  (void)prev;
-  (void)cmd;
-  (void)show;
+  (void)hPrevInstance;
+  (void)lpCmdLine;
+  (void)nShowCmd;
   InitCommonControlsEx(&icc);
   g_white = CreateSolidBrush(RGB(255, 255, 255));
   ZeroMemory(&wc, sizeof wc);
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = FormProc;
-  wc.hInstance = inst;
+  wc.hInstance = hInstance;
   wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
-  wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(1));
-  wc.hIconSm = (HICON)LoadImageW(inst, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0);
+  wc.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(1));
+  wc.hIconSm = (HICON)LoadImageW(hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0);
   wc.lpszClassName = L"K318Floor";
   if (!RegisterClassExW(&wc)) return 1;
   wc.lpfnWndProc = PanelProc;
@@ -113,13 +115,13 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
                        FIXED_PITCH | FF_MODERN, L"ＭＳ ゴシック");
   AdjustWindowRectEx(&r, style, FALSE, ex);
   form = CreateWindowExW(ex, L"K318Floor", L"k318 floor", style, 196, 104, r.right - r.left,
-                         r.bottom - r.top, NULL, NULL, inst, NULL);
+                         r.bottom - r.top, NULL, NULL, hInstance, NULL);
   if (!form) return 1;
   SendMessageW(form, WM_SETFONT, (WPARAM)g_font, FALSE);
   for (i = 0; i < 6; ++i) {
     panels[i] = CreateWindowExW(WS_EX_CONTROLPARENT, L"K318FloorPanel", L"",
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, 0, kPanelWidths[i], 43,
-                                form, (HMENU)(INT_PTR)(100 + i), inst, NULL);
+                                form, (HMENU)(INT_PTR)(100 + i), hInstance, NULL);
     SendMessageW(panels[i], WM_SETFONT, (WPARAM)g_font, FALSE);
     x += kPanelWidths[i];
   }
@@ -129,7 +131,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     int height = c->kind == 1 ? c->height + 8 * 13 + 2 : c->height;
     HWND h = CreateWindowExW(
         0, kClasses[c->kind], c->text, WS_CHILD | WS_VISIBLE | WS_GROUP | kStyles[c->kind], c->left,
-        c->top, c->width, height, panels[c->panel], (HMENU)(INT_PTR)(1000 + i), inst, NULL);
+        c->top, c->width, height, panels[c->panel], (HMENU)(INT_PTR)(1000 + i), hInstance, NULL);
     SendMessageW(h, WM_SETFONT, (WPARAM)g_font, FALSE);
     if (!g_first && c->kind != 0) g_first = h;
   }

@@ -16,10 +16,12 @@ static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
-  (void)prev;
-  (void)cmd;
-  (void)show;
+// The entry point keeps the declaration of winbase.h, PWSTR included.
+// NOLINTNEXTLINE(readability-non-const-parameter)
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, PWSTR lpCmdLine, int nShowCmd) {
+  (void)hPrevInstance;
+  (void)lpCmdLine;
+  (void)nShowCmd;
 #ifdef K318_COMMON_CONTROLS
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
@@ -28,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
   ZeroMemory(&wc, sizeof wc);
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = Proc;
-  wc.hInstance = inst;
+  wc.hInstance = hInstance;
   wc.hCursor = LoadCursorW(NULL, IDC_ARROW);
   wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
   wc.lpszClassName = L"K318Minimal";
@@ -37,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
   RECT r = {0, 0, 1038, 43};
   AdjustWindowRectEx(&r, style, FALSE, WS_EX_TOPMOST);
   HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"minimal", style, 196, 104,
-                              r.right - r.left, r.bottom - r.top, NULL, NULL, inst, NULL);
+                              r.right - r.left, r.bottom - r.top, NULL, NULL, hInstance, NULL);
   if (!hwnd) return 1;
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);

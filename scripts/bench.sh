@@ -11,7 +11,7 @@
 #     --compare: only start-up of the given programs, interleaved, against the first one
 #     --size-report: only list what makes up k318z.exe, from a linker map of a separate build
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 # 80 rounds keep the 95 % interval of a start-up ratio within about +-0.03.
 runs=80 idle=60 keys=200 size_report=0 previous=() compare=()

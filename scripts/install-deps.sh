@@ -5,7 +5,7 @@ set -euo pipefail
 
 need_pkgs=(g++-mingw-w64-i686-posix cmake ninja-build make googletest libbenchmark-dev
   wine wine32:i386 xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine
-  clang libclang-rt-14-dev clang-tidy clang-format zip unzip python3 python3-ezdxf)
+  clang libclang-rt-14-dev clang-tidy clang-format shellcheck zip unzip python3 python3-ezdxf)
 
 missing=()
 for p in "${need_pkgs[@]}"; do

@@ -2,7 +2,7 @@
 # Takes the screenshots in docs/: the palette in both arrangements and two tabs of the settings
 # dialog, each window alone, from the program running under Wine in a private Xvfb.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 bash scripts/install-deps.sh || exit 1
 cmake --preset win >/dev/null || exit 1
 cmake --build build/win --target k318z wine_keepalive >/dev/null || exit 1

@@ -3,7 +3,7 @@
 # then the Windows tests under Wine in a private X display, then the fuzz targets. Prints what it
 # counted per kind and "N passed, N failed, N skipped" as its last line.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 bash scripts/install-deps.sh || exit 1
 jobs=$(nproc)
 

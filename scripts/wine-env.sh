@@ -13,7 +13,8 @@ k318_start_xvfb() {
     [ -s "$fd_file" ] && break
     sleep 0.05
   done
-  export DISPLAY=":$(tr -d '\n' <"$fd_file")"
+  DISPLAY=":$(tr -d '\n' <"$fd_file")"
+  export DISPLAY
 }
 
 k318_start_wine() {
@@ -41,7 +42,7 @@ k318_keepalive() {
 k318_teardown() {
   local pid
   for pid in "${K318_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   for pid in "${K318_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$K318_TMP"
 }

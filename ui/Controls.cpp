@@ -259,7 +259,7 @@ void Button::Command(WORD code) {
   if (code == BN_CLICKED) Click();
 }
 
-void Button::Click() {
+void Button::Click() const {
   if (onClick) onClick();
 }
 
@@ -542,7 +542,7 @@ void Timer::SetInterval(unsigned ms) {
   if (enabled_) SetTimer(owner_->Handle(), id_, interval_, nullptr);
 }
 
-void Timer::Fire() {
+void Timer::Fire() const {
   if (enabled_ && onTimer) onTimer();
 }
 

@@ -34,7 +34,8 @@ class Control {
 
   // Creates the window as a child of parent; the form's controls are created from a layout table.
   virtual void Create(Container& parent, const CreateArgs& args) = 0;
-  // Binds the control's main event (click, change) from the layout table.
+  // Binds the control's main event (click, change) from the layout table. The function is taken
+  // by value because the overrides move it in. NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void BindEvent(std::function<void()>) {}
   // A WM_COMMAND notification sent by this control to its parent.
   virtual void Command(WORD) {}
@@ -129,7 +130,7 @@ class Button : public Control {
   void BindEvent(std::function<void()> f) override { onClick = std::move(f); }
   void Command(WORD code) override;
   std::function<void()> onClick;
-  void Click();
+  void Click() const;
 };
 
 // Radio buttons in a framed, captioned group; the program setting the index runs nothing.
@@ -218,7 +219,7 @@ class Timer {
   void SetEnabled(bool enabled);
   void SetInterval(unsigned ms);
   std::function<void()> onTimer;
-  void Fire();
+  void Fire() const;
   UINT_PTR Id() const { return id_; }
 
  private:

@@ -214,7 +214,7 @@ bool Palette::WaitShown(int ms) {
          window_ != nullptr;
 }
 
-bool Palette::WaitExit(int ms) {
+bool Palette::WaitExit(int ms) const {
   return pi_.hProcess && WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
 }
 

@@ -74,7 +74,7 @@ class Palette {
   // Waits until the palette window is shown; false when it never was.
   bool WaitShown(int ms = 10000);
   // Waits until the process has ended; false when it still runs.
-  bool WaitExit(int ms = 10000);
+  bool WaitExit(int ms = 10000) const;
   bool Running() const;
   HWND Window() const { return window_; }
   DWORD ProcessId() const { return pi_.dwProcessId; }

@@ -111,12 +111,14 @@ const char* const kFedCombos[] = {"ComboBox1", "ComboBox2", "ComboBox3", "ComboB
 
 std::vector<HWND> FedCombos(const Palette& p) {
   std::vector<HWND> out;
+  out.reserve(std::size(kFedCombos));
   for (const char* name : kFedCombos) out.push_back(p.Control(name));
   return out;
 }
 
 std::vector<std::string> TextsOf(const Palette& p, const std::vector<HWND>& combos) {
   std::vector<std::string> out;
+  out.reserve(combos.size());
   for (HWND h : combos) out.push_back(p.Text(h));
   return out;
 }
@@ -301,7 +303,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
   std::string x;
   int steps = 0;
   auto readsSoFar = [&] { return InterlockedCompareExchange(&readCount, 0, 0); };
-  while (steps < kMaxSteps && (steps < kMinSteps || readsSoFar() < kMinReads || x.size() != 0)) {
+  while (steps < kMaxSteps && (steps < kMinSteps || readsSoFar() < kMinReads || !x.empty())) {
     bool grow = (steps / 8) % 2 == 0;
     std::string key = grow ? std::string(1, kDigits[x.size()]) : std::string("\b");
     if (grow) {
@@ -323,7 +325,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(NoTempFiles(dir));
 
-  Report("reader.writes", Num(2 * steps));
+  Report("reader.writes", Num(2LL * steps));
   Report("reader.reads", Num(reads));
   Report("reader.torn", Num(torn));
   for (const auto& [error, n] : refused) {
@@ -881,8 +883,8 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   EXPECT_GT(start.handles, 0u);
   EXPECT_LE(end.handles, start.handles + 3);
   EXPECT_GT(start.privateBytes, 0u);
-  EXPECT_LE(end.privateBytes, start.privateBytes + 64 * 1024);
-  EXPECT_LE(end.residentPrivate, start.residentPrivate + 64 * 1024);
+  EXPECT_LE(end.privateBytes, start.privateBytes + 64 * 1024ULL);
+  EXPECT_LE(end.residentPrivate, start.residentPrivate + 64 * 1024ULL);
 }
 
 // ---- A handler that fails --------------------------------------------------------------------

@@ -152,7 +152,7 @@ TEST(Startup, WindowOfAnotherProgramWithTheCaptionBlocksButNotTheHeaderTitle) {
     EXPECT_FALSE(dir.Exists(L"k318z.dat"));
   }
   {
-    ForeignWindow notBlocker(std::string(Unit2z::kParameterHeader));
+    ForeignWindow notBlocker{std::string(Unit2z::kParameterHeader)};
     TempFolder dir;
     Palette p(dir);
     EXPECT_TRUE(p.WaitShown());
