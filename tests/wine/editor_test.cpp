@@ -19,10 +19,6 @@ using namespace k318test;
 
 namespace {
 
-const std::string kU = "(無指定)";
-
-std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
-
 std::string ItemOf(HWND list, int index) {
   auto n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, index, 0));
   if (n < 0) return "<none>";
@@ -41,18 +37,8 @@ class Editor : public ::testing::Test {
     ASSERT_TRUE(p->WaitShown());
   }
 
-  // The settings button, posted: the dialog's modal loop runs inside its click.
-  void Open() {
-    ASSERT_FALSE(IsWindowVisible(p->Dialog()));
-    PostMessageW(p->Control("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(p->Dialog()) != FALSE; }));
-    Sync();
-  }
-  // Waits until the dialog is hidden and the palette has finished the settings button.
-  void WaitClosed() {
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p->Dialog()); }));
-    Sync();
-  }
+  void Open() { ASSERT_TRUE(p->OpenDialog()); }
+  void WaitClosed() { ASSERT_TRUE(p->WaitDialogClosed()); }
   void Ok() {
     Click("Button1");
     WaitClosed();
@@ -64,12 +50,7 @@ class Editor : public ::testing::Test {
   void Sync() const { Responds(*p); }
 
   HWND D(std::string_view name) const { return p->DialogControl(name); }
-  HWND Focus() const {
-    GUITHREADINFO gi{};
-    gi.cbSize = sizeof gi;
-    GetGUIThreadInfo(GetWindowThreadProcessId(p->Window(), nullptr), &gi);
-    return gi.hwndFocus;
-  }
+  HWND Focus() const { return p->Focus(); }
   // A key as the user presses it: posted to the focused control, where the dialog manager sees it.
   void PostKey(UINT msg, WPARAM key) const {
     HWND f = Focus();
@@ -552,8 +533,7 @@ TEST_F(Editor, ScreenTypeOutOfRangeShowsItsNearestChoiceAndOkStoresTheChoice) {
     dir.Write(L"k318z.dat", Settings(c.stored, {}));
     Palette palette(dir);
     ASSERT_TRUE(palette.WaitShown());
-    PostMessageW(palette.Control("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(palette.Dialog()) != FALSE; }));
+    ASSERT_TRUE(palette.OpenDialog());
     auto checked = [&](std::string_view caption) {
       for (HWND r = GetWindow(palette.DialogControl("RadioGroup1"), GW_CHILD); r;
            r = GetWindow(r, GW_HWNDNEXT)) {
@@ -564,7 +544,7 @@ TEST_F(Editor, ScreenTypeOutOfRangeShowsItsNearestChoiceAndOkStoresTheChoice) {
     EXPECT_EQ(checked("横型"), c.horizontal);
     EXPECT_EQ(checked("縦型"), c.vertical);
     SendMessageW(palette.DialogControl("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(palette.Dialog()); }));
+    ASSERT_TRUE(palette.WaitDialogClosed());
     ASSERT_TRUE(palette.Close());
     EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(c.afterOk, {}));
   }
@@ -620,14 +600,13 @@ TEST_F(Editor, EditsSurviveARestartWithTheirOrderAndPositionsByteForByte) {
 TEST_F(Editor, FeedbackWrittenWhileTheDialogIsOpenComesAtTheFirstTickAfterIt) {
   Start("");
   Open();
-  char stamp[32];
-  snprintf(stamp, sizeof stamp, "%.10f", os::Now() + 0.5 / 86400);
-  dir.Write(L"k318.ini", Lines({stamp, "321", "0.5", "", "1", "2", "3", "4"}));
+  dir.Write(L"k318.ini", FeedbackFile(os::Now() + 0.5 / 86400, {"321", "0.5", "", "1", "2", "3", "4"}));
   // The timer is stopped while the dialog is open: a tick now does nothing.
   ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(p->Text("ComboBox1"), kU);
   Cancel();
-  EXPECT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == "321"; }, 3000));
+  ASSERT_TRUE(Tick(*p));
+  EXPECT_EQ(p->Text("ComboBox1"), "321");
 }
 
 // An entry field holds whatever is pasted or loaded into it, and still takes typed characters,

@@ -100,9 +100,7 @@ int WriteInPlace(const std::wstring& path, const std::string& bytes) {
 
 // A feedback record whose seven texts are all the same.
 std::string Feedback(double stamp, const std::string& text) {
-  char num[32];
-  snprintf(num, sizeof num, "%.10f", stamp);
-  return Lines({num, text, text, text, text, text, text, text});
+  return FeedbackFile(stamp, {text, text, text, text, text, text, text});
 }
 
 // The combo boxes that feedback fills, in the order it fills them.
@@ -428,8 +426,6 @@ TEST(Hardening, FoldersUnderOldTemporaryNamesBlockNoWrite) {
   ASSERT_TRUE(p.Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), SettingsAt(320, 230));
   EXPECT_TRUE(NoTempFiles(dir));
-  RemoveDirectoryW(dir.File(L"k318.dat.tmp").c_str());
-  RemoveDirectoryW(dir.File(L"k318z.dat.tmp").c_str());
 }
 
 // ---- A writer racing the palette's reads -----------------------------------------------------
@@ -549,13 +545,9 @@ TEST(Hardening, LockedParameterFileIsWrittenAtTheFirstTickAfterItsRelease) {
   CloseHandle(lock);
   EXPECT_EQ(dir.Read(L"k318.dat"), before) << "held without sharing: neither replaced nor deleted";
 
-  Tick(p);
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return dir.Read(L"k318.dat") ==
-               ParameterFile({"1005", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
-      },
-      3000));
+  ASSERT_TRUE(Tick(p));
+  EXPECT_EQ(dir.Read(L"k318.dat"),
+            ParameterFile({"1005", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
   EXPECT_TRUE(NoTempFiles(dir));
 }
 
@@ -617,7 +609,7 @@ TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
     TempBase at(roBase);
     view = std::make_unique<TempFolder>();  // cannot create it: it is made through rwBase
   }
-  const std::wstring name = view->Path().substr(view->Path().find_last_of(L'\\') + 1);
+  const std::wstring name = view->WidePath().substr(view->WidePath().find_last_of(L'\\') + 1);
   FolderGuard rw{rwBase + L"\\" + name};
   ASSERT_TRUE(CreateDirectoryW(rw.path.c_str(), nullptr));
   ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), (rw.path + L"\\k318z.exe").c_str(), FALSE));
@@ -827,7 +819,7 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
-  const std::wstring procDir = UnixProcessOf(dir.Path());
+  const std::wstring procDir = UnixProcessOf(dir.WidePath());
   const std::wstring ini = dir.File(L"k318.ini");
   HWND x = p.Control("ComboBox1");
   const double base = os::Now() + 1.0 / 24;
