@@ -280,7 +280,14 @@ bool Tick(const Palette& p, int ms) {
 void MouseClick(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
-  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ScreenToClient(window, &middle);
+  MouseClick(window, middle);
+}
+
+void MouseClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_MOUSE;
   in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;

@@ -129,7 +129,9 @@ bool Tick(const Palette& p, int ms = 10000);
 // cursor's position and keys to the foreground window, and keeps the key state (Shift) as for a
 // user's keys, which posted messages do not. The palette takes its posted messages before such
 // input: wait for the input's effect rather than for a Drain.
-void MouseClick(HWND window);  // the left button, in the middle of the window
+// The left button at a point of the window's client area, or in the middle of the window.
+void MouseClick(HWND window, POINT at);
+void MouseClick(HWND window);
 void PressKeys(std::initializer_list<WORD> keys);  // pressed in order, released in reverse
 
 // True when the palette's thread answers within ms.
