@@ -65,21 +65,33 @@ class TempFolder {
     if (::mkdtemp(templ.data())) path_ = templ + "/";
 #endif
     if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+#ifdef _WIN32
+    wide_ = os::Utf8ToWide(path_.substr(0, path_.size() - 1));
+#endif
   }
-  ~TempFolder() { RemoveTree(path_.substr(0, path_.size() - 1)); }
+#ifdef _WIN32
+  explicit TempFolder(std::wstring_view suffix) : TempFolder(os::WideToUtf8(suffix)) {}
+  // The folder that made holds, seen in another parent folder (a second mount of its own
+  // parent); made holds it and removes it, this never does.
+  TempFolder(const TempFolder& made, std::wstring_view parent)
+      : path_(os::WideToUtf8(parent) +
+              made.path_.substr(made.path_.find_last_of('\\', made.path_.size() - 2))),
+        wide_(os::Utf8ToWide(path_.substr(0, path_.size() - 1))),
+        owned_(false) {}
+#endif
+  ~TempFolder() {
+    if (owned_) RemoveTree(path_.substr(0, path_.size() - 1));
+  }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder with its trailing separator.
-  const std::string& Path() const { return path_; }
+  // A file in the folder, as a UTF-8 path.
   std::string File(std::string_view name) const { return path_ + std::string(name); }
 
 #ifdef _WIN32
-  // The folder for the W API, without the trailing separator.
-  std::wstring WidePath() const { return os::Utf8ToWide(path_.substr(0, path_.size() - 1)); }
-  std::wstring File(std::wstring_view name) const {
-    return os::Utf8ToWide(path_) + std::wstring(name);
-  }
+  // The folder and its files for the W API; the folder without a trailing separator.
+  const std::wstring& Path() const { return wide_; }
+  std::wstring File(std::wstring_view name) const { return wide_ + L"\\" + std::wstring(name); }
   void Write(std::wstring_view name, std::string_view bytes) const {
     HANDLE h = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -141,7 +153,11 @@ class TempFolder {
 #endif
   }
 
-  std::string path_;
+  std::string path_;  // UTF-8, with the trailing separator
+#ifdef _WIN32
+  std::wstring wide_;
+#endif
+  bool owned_ = true;
 };
 
 }  // namespace testfiles

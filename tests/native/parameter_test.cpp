@@ -12,9 +12,9 @@ namespace {
 
 using namespace std::string_literals;
 using testfiles::Lines;
-using testtext::kU;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
+using testtext::kU;
 using Unit2z::ParameterSet;
 
 const std::string kHeader(Unit2z::kParameterHeader);

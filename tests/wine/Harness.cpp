@@ -131,7 +131,7 @@ Palette::Palette(const TempFolder& folder, std::wstring_view exeName, bool suspe
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + exe + L"\"";
   CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
-                 nullptr, folder.WidePath().c_str(), &si, &pi_);
+                 nullptr, folder.Path().c_str(), &si, &pi_);
 }
 
 Palette::~Palette() {

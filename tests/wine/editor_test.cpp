@@ -632,7 +632,8 @@ TEST_F(Editor, EditsSurviveARestartWithTheirOrderAndPositionsByteForByte) {
 TEST_F(Editor, FeedbackWrittenWhileTheDialogIsOpenComesAtTheFirstTickAfterIt) {
   Start("");
   Open();
-  dir.Write(L"k318.ini", FeedbackFile(os::Now() + 0.5 / 86400, {"321", "0.5", "", "1", "2", "3", "4"}));
+  dir.Write(L"k318.ini",
+            FeedbackFile(os::Now() + 0.5 / 86400, {"321", "0.5", "", "1", "2", "3", "4"}));
   // The timer is stopped while the dialog is open: a tick now does nothing.
   ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(p->Text("ComboBox1"), kU);

@@ -22,7 +22,7 @@ DWORD RunDraw(const TempFolder& dir, const std::wstring& args) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      dir.WidePath().c_str(), &si, &pi)) {
+                      dir.Path().c_str(), &si, &pi)) {
     return 999;
   }
   WaitForSingleObject(pi.hProcess, 30000);

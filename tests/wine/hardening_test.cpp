@@ -579,24 +579,6 @@ TEST(Hardening, SettingsFileHeldAtCloseStaysIntactOrIsWrittenOnceReleased) {
   }
 }
 
-namespace {
-// Removes a folder made by hand, with the files in it.
-struct FolderGuard {
-  std::wstring path;
-  ~FolderGuard() {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        DeleteFileW((path + L"\\" + fd.cFileName).c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
-};
-}  // namespace
-
 TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
   // Under Wine as root a read-only attribute stops no write, so the folder is a read-only mount.
   const std::wstring rwBase = UnixDirFromEnv(L"K318_RO_DIR");
@@ -604,28 +586,21 @@ TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
   if (rwBase.empty() || roBase.empty()) {
     GTEST_SKIP() << "no read-only mount: run under scripts/test-mounts.sh as root";
   }
-  std::unique_ptr<TempFolder> view;
+  // The folder is made and filled through the writable mount, and the palette runs in it as the
+  // read-only mount shows it.
+  std::unique_ptr<TempFolder> rw;
   {
-    TempBase at(roBase);
-    view = std::make_unique<TempFolder>();  // cannot create it: it is made through rwBase
+    TempBase at(rwBase);
+    rw = std::make_unique<TempFolder>();
   }
-  const std::wstring name = view->WidePath().substr(view->WidePath().find_last_of(L'\\') + 1);
-  FolderGuard rw{rwBase + L"\\" + name};
-  ASSERT_TRUE(CreateDirectoryW(rw.path.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), (rw.path + L"\\k318z.exe").c_str(), FALSE));
+  const auto view = std::make_unique<TempFolder>(*rw, roBase);
+  ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), rw->File(L"k318z.exe").c_str(), FALSE));
   const std::string settings = SettingsAt(300, 210);
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 1, 0);
   view->Write(L"k318z.dat", settings);
   ASSERT_FALSE(view->Exists(L"k318z.dat")) << "the view is not read-only";
-  auto put = [&](const wchar_t* file, const std::string& bytes) {
-    HANDLE h = CreateFileW((rw.path + L"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(h);
-  };
-  put(L"k318z.dat", settings);
-  put(L"k318.dat", params);
+  rw->Write(L"k318z.dat", settings);
+  rw->Write(L"k318.dat", params);
 
   Palette p(*view);  // its copy fails; it runs the program already in the folder
   ASSERT_TRUE(p.WaitShown());
@@ -819,7 +794,7 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
-  const std::wstring procDir = UnixProcessOf(dir.WidePath());
+  const std::wstring procDir = UnixProcessOf(dir.Path());
   const std::wstring ini = dir.File(L"k318.ini");
   HWND x = p.Control("ComboBox1");
   const double base = os::Now() + 1.0 / 24;

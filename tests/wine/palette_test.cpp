@@ -154,22 +154,20 @@ TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
     const char* typed;
     int modeLine;  // 10: radius mode, 11: angle mode
     const char* mode;
-    const char* checked;
-    const char* unchecked;
+    int checked, unchecked;                          // of RadioButton1 to RadioButton4
     std::vector<std::pair<int, std::string>> lines;  // other lines of the file
   };
   const Step steps[] = {
-      {"ComboBox3", "5", 10, "1", "RadioButton2", "RadioButton1", {{3, "0.5"}, {4, "805"}}},
-      {"ComboBox3", "0", 10, "1", "RadioButton2", "RadioButton1", {{4, "8050"}}},
-      {"ComboBox2", "1", 10, "0", "RadioButton1", "RadioButton2", {{3, "0.51"}, {4, "8050"}}},
-      {"ComboBox2", "2", 10, "0", "RadioButton1", "RadioButton2", {{3, "0.512"}}},
-      {"ComboBox4", "1", 11, "0", "RadioButton3", "RadioButton4", {{5, "101"}}},
-      {"ComboBox7", "9", 11, "1", "RadioButton4", "RadioButton3",
-       {{5, "10"}, {6, "90"}, {7, "1809"}}},
-      {"ComboBox7", "0", 11, "1", "RadioButton4", "RadioButton3", {{5, "10"}, {7, "18090"}}},
-      {"ComboBox5", "5", 11, "0", "RadioButton3", "RadioButton4", {{5, "101"}, {6, "905"}}},
-      {"ComboBox6", "3", 11, "1", "RadioButton4", "RadioButton3", {{5, "103"}, {6, "905"}}},
-      {"ComboBox4", "7", 11, "0", "RadioButton3", "RadioButton4", {{5, "1017"}, {7, "18090"}}},
+      {"ComboBox3", "5", 10, "1", 2, 1, {{3, "0.5"}, {4, "805"}}},
+      {"ComboBox3", "0", 10, "1", 2, 1, {{4, "8050"}}},
+      {"ComboBox2", "1", 10, "0", 1, 2, {{3, "0.51"}, {4, "8050"}}},
+      {"ComboBox2", "2", 10, "0", 1, 2, {{3, "0.512"}}},
+      {"ComboBox4", "1", 11, "0", 3, 4, {{5, "101"}}},
+      {"ComboBox7", "9", 11, "1", 4, 3, {{5, "10"}, {6, "90"}, {7, "1809"}}},
+      {"ComboBox7", "0", 11, "1", 4, 3, {{5, "10"}, {7, "18090"}}},
+      {"ComboBox5", "5", 11, "0", 3, 4, {{5, "101"}, {6, "905"}}},
+      {"ComboBox6", "3", 11, "1", 4, 3, {{5, "103"}, {6, "905"}}},
+      {"ComboBox4", "7", 11, "0", 3, 4, {{5, "1017"}, {7, "18090"}}},
   };
   for (auto c : {"ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7"}) {
     p->Key(c, VK_END);  // caret after the text
@@ -178,8 +176,8 @@ TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
     SCOPED_TRACE(std::string(s.combo) + " '" + s.typed + "'");
     p->Type(s.combo, s.typed);
     EXPECT_EQ(Line(dir, s.modeLine), s.mode);
-    EXPECT_TRUE(p->Checked(s.checked));
-    EXPECT_FALSE(p->Checked(s.unchecked));
+    EXPECT_TRUE(p->Checked("RadioButton" + std::to_string(s.checked)));
+    EXPECT_FALSE(p->Checked("RadioButton" + std::to_string(s.unchecked)));
     for (const auto& [line, text] : s.lines) EXPECT_EQ(Line(dir, line), text) << "line " << line;
   }
 }

@@ -39,7 +39,7 @@ class FolderWatch {
  public:
   explicit FolderWatch(const TempFolder& dir) : dir_(dir) {
     handle_ =
-        CreateFileW(dir.WidePath().c_str(), FILE_LIST_DIRECTORY,
+        CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -191,7 +191,7 @@ TEST(Startup, CloseButtonAndSystemMenuCloseLikeTheCloseBox) {
 }
 
 TEST(Startup, FolderNameOutsideCp932Works) {
-  TempFolder dir("-\xC3\xA9\xD0\x96");  // é and Ж in UTF-8: no CP932 spelling for é
+  TempFolder dir(L"-\u00e9\u0416");  // é and Ж: no CP932 spelling for é
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
   EXPECT_EQ(dir.Read(L"k318.dat"), DefaultParameters());
