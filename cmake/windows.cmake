@@ -16,7 +16,7 @@ set(SUBSYSTEM_LINK -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version
   -Wl,--major-os-version,6 -Wl,--minor-os-version,0)
 
 # The shipping palette and its checked test build are made from these same sources.
-set(UI_SOURCES ui/Controls.cpp ui/ComboBox.cpp ui/Form.cpp)
+set(UI_SOURCES ui/Controls.cpp ui/ComboBox.cpp ui/Form.cpp ui/Layout.cpp)
 set(PALETTE_SOURCES
   app/k318z.cpp app/Runtime.cpp palette/Unit1z.cpp editor/Unit3z.cpp app/k318z.rc)
 

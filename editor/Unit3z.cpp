@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "palette/Unit1z.h"
 #include "rules/MyFunc.h"
 #include "store/Unit2z.h"
+#include "ui/Layout.h"
 
 TForm2* Form2 = nullptr;
 
@@ -121,7 +121,7 @@ TForm2::TForm2() {
 // The dialog and its hundred-odd windows are made at its first showing, not at start; until then
 // the form keeps the position the settings file gives it and writes that back unchanged.
 void TForm2::CreateEditor(HWND owner) {
-  CreateFormLater(ui::FormStyle{kPaletteCaption, 193, 115, 338, 283, false, owner});
+  CreateFormLater(ui::FormStyle{Unit2z::kCaption, 193, 115, 338, 283, false, owner});
 }
 
 void TForm2::BuildControls() {
@@ -246,8 +246,10 @@ void TForm2::Button2Click() {
   Close();
 }
 
-ui::ListBox* TForm2::ListOfButton(const ui::Button& sender) const {
-  return dynamic_cast<ui::ListBox*>(FindComponent("ListBox" + std::to_string(sender.Tag)));
+// The list box on the same tab as the button, whose Tag is the tab's kind.
+ui::ListBox* TForm2::ListOfButton(const ui::Button& sender) {
+  if (sender.Tag < 1 || sender.Tag > Unit2z::kKindCount) return nullptr;
+  return &Pages[static_cast<std::size_t>(sender.Tag)].List;
 }
 
 // "▲" of any kind tab: the selected entry moves up and stays selected.

@@ -37,7 +37,8 @@ class TForm2 : public ui::Form {
   void FormClose();
   void Button1Click();  // OK
   void Button2Click();  // Cancel
-  // "▲", "▼", "削除" of every kind tab; the list box is the one named after the button's Tag.
+  // "▲", "▼", "削除" of every kind tab; the list box is the one of the page that the button's
+  // Tag names.
   void Button3Click(const ui::Button& sender);
   void Button4Click(const ui::Button& sender);
   void Button5Click(const ui::Button& sender);
@@ -84,7 +85,7 @@ class TForm2 : public ui::Form {
   void ShowDataItem(int kind, const std::string& text);
   void AddEntry(int kind);
   void ReplaceEntry(int kind);
-  ui::ListBox* ListOfButton(const ui::Button& sender) const;
+  ui::ListBox* ListOfButton(const ui::Button& sender);
 };
 
 extern TForm2* Form2;

@@ -8,6 +8,7 @@
 #include "store/SettingsFile.h"
 #include "store/Unit2z.h"
 #include "ui/Callback.h"
+#include "ui/Layout.h"
 
 TForm1* Form1 = nullptr;
 
@@ -44,19 +45,21 @@ constexpr FeedbackRoute kFeedbackRoutes[] = {
 constexpr unsigned kPollInterval = 1000;
 constexpr unsigned kBusyInterval = 100000;  // while a tick runs, or after one was cut short
 
-// Counts each visible, unowned top-level window titled with the palette's caption.
-BOOL CountSameCaptionWindows(HWND hwnd, LPARAM) {
+// Counts each visible, unowned top-level window titled with the palette's caption into the
+// palette that lp points to.
+BOOL CountSameCaptionWindows(HWND hwnd, LPARAM lp) {
+  auto* palette = reinterpret_cast<TForm1*>(lp);
   K318_TEST_POINT("palette.count");
   if (GetWindow(hwnd, GW_OWNER)) return TRUE;
   // The starting palette is not shown yet: it counts in place of an application window, so
   // that a refused start never flashes on screen.
-  if (hwnd != Form1->Handle() && !IsWindowVisible(hwnd)) return TRUE;
+  if (hwnd != palette->Handle() && !IsWindowVisible(hwnd)) return TRUE;
   // Read as UTF-16 and compared as CP932, so that the test holds whatever the system locale.
   int n = GetWindowTextLengthW(hwnd);
   std::wstring title(static_cast<std::size_t>(n) + 1, L'\0');
   n = GetWindowTextW(hwnd, title.data(), n + 1);
   title.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-  if (os::WideToCp932(title) == kPaletteCaption) ++Form1->InstanceCount;
+  if (os::WideToCp932(title) == Unit2z::kCaption) ++palette->InstanceCount;
   return TRUE;
 }
 
@@ -69,7 +72,7 @@ TForm1::TForm1() {
 }
 
 void TForm1::CreatePalette() {
-  CreateForm(ui::FormStyle{kPaletteCaption, 196, 104, 215, 309, true, nullptr});
+  CreateForm(ui::FormStyle{Unit2z::kCaption, 196, 104, 215, 309, true, nullptr});
   // The controls in creation order, by panel; ArrangePalette places the panels by screen type.
   auto on = [this](void (TForm1::*handler)()) -> std::function<void()> {
     return [this, handler] { (this->*handler)(); };
@@ -123,7 +126,9 @@ void TForm1::FormShow() {
   LastSyncTime = os::Now();
   InstanceCount = 0;
   // A count cut short (out of memory) cannot rule out a running palette: refuse as for one.
-  if (!EnumWindows(&ui::WindowEnumProc<&CountSameCaptionWindows>, 0)) InstanceCount = 2;
+  if (!EnumWindows(&ui::WindowEnumProc<&CountSameCaptionWindows>, reinterpret_cast<LPARAM>(this))) {
+    InstanceCount = 2;
+  }
   if (InstanceCount >= 2) {
     Close();
     return;

@@ -9,8 +9,6 @@
 #include "store/ParameterFile.h"
 #include "ui/Form.h"
 
-inline constexpr std::string_view kPaletteCaption = "[Dorun] k318：楕円(弧)の作図";
-
 class TForm1 : public ui::Form {
  public:
   TForm1();

@@ -41,7 +41,8 @@ bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_
   return true;
 }
 
-void AppendInt(std::string& out, std::int32_t v) {
+// Puts the decimal spelling of v into out in place of what it held: one buffer serves every line.
+void FormatInt(std::string& out, std::int32_t v) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.assign(buf, r.ptr);
@@ -63,7 +64,7 @@ bool WriteSettings(const os::Path& path, const WindowPositions& positions) {
   if (!out.Create(path)) return false;
   std::string num;
   auto writeInt = [&](std::int32_t v) {
-    AppendInt(num, v);
+    FormatInt(num, v);
     return out.WriteLine(num);
   };
   bool ok = writeInt(positions.PaletteLeft) && writeInt(positions.PaletteTop) &&

@@ -1,12 +1,17 @@
-// The preset store: program-wide state that the settings file keeps between runs.
+// The preset store: program-wide state that the settings file keeps between runs, and the
+// caption that both forms carry.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Unit2z {
+
+// The title of the palette and of its settings dialog; a running palette is recognised by it.
+inline constexpr std::string_view kCaption = "[Dorun] k318：楕円(弧)の作図";
 
 // Kinds of value, numbered 1 to 8; index 0 of the arrays below is unused.
 inline constexpr int kKindCount = 8;

@@ -7,6 +7,9 @@
 
 namespace testtext {
 
+// The placeholder that stands for "no value" in the combo boxes and the parameter file.
+inline const std::string kU = "(無指定)";
+
 // Lines joined with CR LF after each, as the program writes its files.
 inline std::string Lines(std::initializer_list<std::string_view> lines) {
   std::string out;

@@ -20,6 +20,15 @@ R Guarded(R fallback, Body&& body) noexcept {
   }
 }
 
+// Runs body to its end, or cuts it short when it throws.
+template <class Body>
+void Guarded(Body&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
 // A window procedure: a message whose handler failed counts as handled.
 template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept {

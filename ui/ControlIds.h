@@ -11,8 +11,9 @@ inline int ControlIdOf(std::string_view name) {
     std::string_view text;
     int base;
   };
-  // Longest prefixes first: "RadioGroup" before "RadioButton" does not matter, "Button" must
-  // not catch "RadioButton".
+  // A name is its class's prefix at the start and one to three digits after it, nothing else:
+  // no prefix catches another's names ("Button" never matches "RadioButton3"), whatever the
+  // order of this table.
   constexpr Prefix kPrefixes[] = {
       {"RadioButton", 2000}, {"RadioGroup", 2500}, {"PageControl", 2900}, {"ComboBox", 1000},
       {"TabSheet", 3500},    {"ListBox", 4000},    {"Button", 3000},      {"Panel", 4500},

@@ -90,6 +90,18 @@ void Container::SetColor(COLORREF c) {
   if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+LRESULT Container::ClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    // CreateChild and CreateForm hand over the container as a Control pointer.
+    auto* created = static_cast<Control*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    static_cast<Container*>(created)->hwnd_ = h;
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(h, msg, wp, lp);
+  return static_cast<Container*>(self)->HandleMessage(msg, wp, lp);
+}
+
 bool Container::HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (msg) {
     case WM_COMMAND: {
@@ -134,7 +146,7 @@ bool Container::HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& 
 // ---- Panel -----------------------------------------------------------------------------------
 
 void Panel::Create(Container& parent, const CreateArgs& args) {
-  RegisterPanelClass(&WindowProc<&Panel::Proc>);
+  RegisterPanelClass(&WindowProc<&Container::ClassProc>);
   form_ = &parent.OwnerForm();
   if (!brush_) SetColor(color_);
   caption_ = std::string(args.Caption);
@@ -149,30 +161,23 @@ void Panel::Paint(HDC dc, const RECT& rc) {
   }
 }
 
-LRESULT Panel::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self = static_cast<Panel*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
-  if (self) {
-    LRESULT r = 0;
-    if (self->HandleContainerMessage(msg, wp, lp, r)) return r;
-    switch (msg) {
-      case WM_ERASEBKGND:
-        return 1;  // painted whole in WM_PAINT: no flicker
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT rc;
-        GetClientRect(h, &rc);
-        self->Paint(dc, rc);
-        EndPaint(h, &ps);
-        return 0;
-      }
+LRESULT Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = 0;
+  if (HandleContainerMessage(msg, wp, lp, r)) return r;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;  // painted whole in WM_PAINT: no flicker
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT rc;
+      GetClientRect(hwnd_, &rc);
+      Paint(dc, rc);
+      EndPaint(hwnd_, &ps);
+      return 0;
     }
   }
-  return DefWindowProcW(h, msg, wp, lp);
+  return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 // ---- TabSheet --------------------------------------------------------------------------------

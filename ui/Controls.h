@@ -75,6 +75,12 @@ class Container : public Control {
 
  protected:
   friend class Form;
+  // The window procedure of the window classes of our own (forms and panels), in the shape of the
+  // classic samples' BaseWindow: the container hands itself to CreateWindowEx, is tied to its
+  // window at WM_NCCREATE, and gets every later message in HandleMessage; what comes before
+  // goes to DefWindowProc. Runs inside ui::WindowProc.
+  static LRESULT ClassProc(HWND, UINT, WPARAM, LPARAM);
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) = 0;
   // The message handling shared by every container: notifications, colours.
   bool HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   Form* form_ = nullptr;
@@ -90,7 +96,7 @@ class Panel : public Container {
   bool Bevel = true;
 
  protected:
-  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   virtual void Paint(HDC dc, const RECT& rc);
   std::string caption_;
 };

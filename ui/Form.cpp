@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 #include "os/Text.h"
 #include "ui/Callback.h"
 #include "ui/ControlIds.h"
@@ -58,7 +56,7 @@ Form::~Form() {
 }
 
 void Form::CreateForm(const FormStyle& style) {
-  RegisterFormClass(&WindowProc<&Form::Proc>);
+  RegisterFormClass(&WindowProc<&Container::ClassProc>);
   if (!brush_) SetColor(color_);
   // 13 pixels high in pixels, not points: the layout is in pixels and is not scaled.
   font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
@@ -68,7 +66,7 @@ void Form::CreateForm(const FormStyle& style) {
   std::wstring caption = os::Cp932ToWide(style.Caption);
   hwnd_ = CreateWindowExW(ExStyleOf(style), kFormClass, caption.c_str(), kFormStyle, r.left, r.top,
                           r.right - r.left, r.bottom - r.top, style.Owner, nullptr,
-                          GetModuleHandleW(nullptr), this);
+                          GetModuleHandleW(nullptr), static_cast<Control*>(this));
   if (!style.Owner && !g_mainForm) g_mainForm = hwnd_;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
@@ -85,11 +83,15 @@ void Form::EnsureCreated() {
   FormStyle style = *later_;
   later_.reset();
   CreateForm(style);
-  try {
-    if (onCreate) onCreate();
-  } catch (...) {
-    // Cut short (out of memory) like a show handler: the form still shows and closes.
-  }
+  RunHandler(onCreate);
+}
+
+// A handler of the form's own cut short (out of memory on a huge file) leaves the form usable:
+// it still shows and closes.
+void Form::RunHandler(const std::function<void()>& handler) {
+  Guarded([&] {
+    if (handler) handler();
+  });
 }
 
 Form* Form::FromHandle(HWND hwnd) {
@@ -118,11 +120,7 @@ Control* Form::FromId(int id) const {
 
 void Form::Show() {
   EnsureCreated();
-  try {
-    if (onShow) onShow();
-  } catch (...) {
-    // A show handler cut short (out of memory on a huge file) leaves the form usable.
-  }
+  RunHandler(onShow);
   if (!IsWindow(hwnd_)) return;  // closed while showing: never flashes on screen
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
@@ -136,11 +134,7 @@ void Form::ShowModal() {
   HWND owner = GetWindow(hwnd_, GW_OWNER);
   if (owner) EnableWindow(owner, FALSE);
   modal_ = true;
-  try {
-    if (onShow) onShow();
-  } catch (...) {
-    // A show handler cut short (out of memory on a huge file) leaves the form usable.
-  }
+  RunHandler(onShow);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
   // Activation has put the focus back where the last showing left it (WM_ACTIVATE); only a
@@ -239,19 +233,7 @@ bool Form::PreTranslate(MSG& msg) {
   return IsDialogMessageW(hwnd_, &msg) != 0;
 }
 
-LRESULT Form::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    auto* self = static_cast<Form*>(cs->lpCreateParams);
-    self->hwnd_ = h;
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Control*>(self)));
-  }
-  auto* self = static_cast<Form*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
-  if (!self) return DefWindowProcW(h, msg, wp, lp);
-  return self->Dispatch(msg, wp, lp);
-}
-
-LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = 0;
   if (HandleContainerMessage(msg, wp, lp, r)) return r;
   switch (msg) {
@@ -318,48 +300,6 @@ LRESULT Form::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
-}
-
-void BuildLayout(Form& form, std::span<const ControlRow> rows) {
-  for (const ControlRow& r : rows) {
-    Control& c = *r.control;
-    c.Name = r.name;
-    if (r.handler) c.BindEvent(r.handler);
-    CreateArgs args{r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height,
-                    r.caption,     r.tag,        r.tabOrder >= 0};
-    Control* parent = r.parent.empty() ? &form : form.FindComponent(r.parent);
-    if (auto* pages = dynamic_cast<PageControl*>(parent)) {
-      auto& sheet = dynamic_cast<TabSheet&>(c);
-      sheet.Create(*pages->Parent(), args);
-      pages->AddSheet(sheet);
-    } else {
-      c.Create(*static_cast<Container*>(parent), args);
-    }
-    if (dynamic_cast<PageControl*>(&c)) form.AddKeyHandler(c);
-  }
-  // The dialog manager walks children in z-order, and each new child goes below its siblings.
-  // Where every parent's tab stops stand in the table in tab order, creation order is tab order
-  // already; otherwise put each parent's tab stops in tab order.
-  std::map<std::string_view, int> lastTab;
-  bool inOrder = true;
-  for (const ControlRow& r : rows) {
-    if (r.tabOrder < 0) continue;
-    auto [it, first] = lastTab.try_emplace(r.parent, r.tabOrder);
-    if (!first && r.tabOrder < it->second) inOrder = false;
-    it->second = r.tabOrder;
-  }
-  if (inOrder) return;
-  std::vector<const ControlRow*> order;
-  for (const ControlRow& r : rows) {
-    if (r.tabOrder >= 0) order.push_back(&r);
-  }
-  std::stable_sort(order.begin(), order.end(), [](const ControlRow* a, const ControlRow* b) {
-    return a->tabOrder < b->tabOrder;
-  });
-  for (const ControlRow* r : order) {
-    SetWindowPos(r->control->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
 }
 
 int RunMessageLoop() {

@@ -1,9 +1,9 @@
-// Top-level forms, the layout tables that fill them, and the message loop.
+// Top-level forms and the message loop.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
-#include <span>
 
 #include "ui/ComboBox.h"
 #include "ui/Controls.h"
@@ -31,7 +31,7 @@ class Form : public Container {
   void CreateFormLater(const FormStyle& style);
   std::function<void()> onCreate;
 
-  // Runs before the form is first shown, and at every modal showing.
+  // Runs at every showing, modeless or modal, before the form appears.
   std::function<void()> onShow;
   // Runs when the form closes, whatever asked it to.
   std::function<void()> onClose;
@@ -67,8 +67,8 @@ class Form : public Container {
   static Form* FromHandle(HWND hwnd);
 
  private:
-  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
-  LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void RunHandler(const std::function<void()>& handler);
   void FocusFirst();
   void EnsureCreated();
   std::optional<FormStyle> later_;  // the window still to be created
@@ -86,27 +86,5 @@ class Form : public Container {
 
 // Creates and runs the message loop until the main form is gone; gives the exit code.
 int RunMessageLoop();
-
-// One row of a form's layout table: the control, the name it is found by, the container it goes
-// into (a name from an earlier row; empty for the form; rows under a page control become its
-// sheets), its bounds in that container, its caption, its place in the container's keyboard order
-// (-1: not a tab stop), its tag and its main event (click, change).
-struct ControlRow {
-  struct Box {
-    int left = 0, top = 0, width = 0, height = 0;
-  };
-  Control* control = nullptr;
-  std::string name{};
-  std::string parent{};
-  Box bounds{};
-  std::string caption{};
-  int tabOrder = -1;
-  int tag = 0;
-  std::function<void()> handler{};
-};
-
-// Creates every control of a layout table, in table order, and puts the tab order of each
-// parent's children in the order of their tabOrder column.
-void BuildLayout(Form& form, std::span<const ControlRow> rows);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
-// Test helpers around real files: a throwaway folder and raw byte access that bypasses the file
-// layer under test. The only platform-specific test code lives here.
+// Test helpers around real files for the core tests, natively and under Wine: raw byte access that
+// bypasses the file layer under test, write times, and files held by another opener, each behind
+// one signature for both platforms. The throwaway folder is tests/TempFolder.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "os/File.h"
+#include "tests/TempFolder.h"
 #include "tests/TestText.h"
 
 #ifdef _WIN32
@@ -219,79 +221,5 @@ inline bool CanOpen(const std::string& path, bool forWriting) {
   return true;
 #endif
 }
-
-// A fresh folder for one test, removed with everything in it afterwards. Its name holds a
-// character that CP932 cannot spell, so the wide-path handling is exercised on Windows.
-class TempFolder {
- public:
-  TempFolder() {
-#ifdef _WIN32
-    wchar_t base[MAX_PATH];
-    DWORD n = GetTempPathW(MAX_PATH, base);
-    std::string root = n ? os::WideToUtf8(std::wstring_view(base, n)) : std::string(".\\");
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      std::string candidate = root + "k318-\xC3\xA9-" + std::to_string(GetCurrentProcessId()) +
-                              "-" + std::to_string(++serial);
-      if (MakeFolder(candidate)) path_ = candidate + "\\";
-    }
-#else
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/k318-\xC3\xA9-XXXXXX";
-    if (::mkdtemp(templ.data())) path_ = templ + "/";
-#endif
-    if (path_.empty()) ADD_FAILURE() << "cannot create a temporary folder";
-  }
-  ~TempFolder() {
-    if (!path_.empty()) RemoveTree(path_.substr(0, path_.size() - 1));
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder with its trailing separator.
-  const std::string& Path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + std::string(name); }
-
- private:
-  static void RemoveTree(const std::string& path) {
-#ifdef _WIN32
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(W(path + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::string child = path + "\\" + os::WideToUtf8(name);
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(child);
-        } else {
-          SetFileAttributesW(W(child).c_str(), FILE_ATTRIBUTE_NORMAL);
-          DeleteFileW(W(child).c_str());
-        }
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(W(path).c_str());
-#else
-    if (DIR* dir = ::opendir(path.c_str())) {
-      while (dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        std::string child = path + "/" + name;
-        struct stat st;
-        if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-          RemoveTree(child);
-        } else {
-          ::unlink(child.c_str());
-        }
-      }
-      ::closedir(dir);
-    }
-    ::rmdir(path.c_str());
-#endif
-  }
-
-  std::string path_;
-};
 
 }  // namespace testfiles

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "os/Clock.h"
 #include "os/File.h"
 #include "store/FeedbackFile.h"
 #include "tests/native/TestFiles.h"
@@ -58,6 +59,44 @@ class FeedbackTest : public ::testing::Test {
   std::optional<os::FileMark> age;  // nothing read yet
   FeedbackRecord record;
 };
+
+// The time stamp's scale: days since 1899-12-30, the time of day as the fraction. The drawing
+// command's stand-in stamps with the same function, so only known dates can catch a fault in it.
+TEST(FeedbackStampTest, DayCountOfKnownDates) {
+  struct Case {
+    int year, month, day, hour, minute, second, millisecond;
+    double days;
+  };
+  const Case cases[] = {
+      {1899, 12, 30, 0, 0, 0, 0, 0},
+      {1899, 12, 29, 0, 0, 0, 0, -1},
+      {1899, 12, 31, 0, 0, 0, 0, 1},
+      {1900, 1, 1, 0, 0, 0, 0, 2},
+      {1900, 2, 28, 0, 0, 0, 0, 60},
+      {1900, 3, 1, 0, 0, 0, 0, 61},  // 1900: no 29th
+      {1970, 1, 1, 0, 0, 0, 0, 25569},
+      {2000, 2, 28, 0, 0, 0, 0, 36584},
+      {2000, 2, 29, 0, 0, 0, 0, 36585},
+      {2000, 3, 1, 0, 0, 0, 0, 36586},
+      {2023, 2, 28, 0, 0, 0, 0, 44985},
+      {2023, 3, 1, 0, 0, 0, 0, 44986},
+      {2024, 2, 29, 0, 0, 0, 0, 45351},
+      {2024, 3, 1, 0, 0, 0, 0, 45352},
+      {2100, 2, 28, 0, 0, 0, 0, 73109},
+      {2100, 3, 1, 0, 0, 0, 0, 73110},  // 2100: no 29th
+      {2024, 2, 29, 12, 0, 0, 0, 45351.5},
+      {2024, 2, 29, 18, 0, 0, 0, 45351.75},
+      {2024, 12, 31, 23, 59, 59, 999, 45657 + 86399.999 / 86400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                 std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
+                 std::to_string(c.minute));
+    EXPECT_DOUBLE_EQ(
+        os::DateTimeToDays(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond),
+        c.days);
+  }
+}
 
 TEST_F(FeedbackTest, NoFileOrAFolderGivesFalseAndAnEmptyRecord) {
   EXPECT_FALSE(Poll());

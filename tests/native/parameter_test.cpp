@@ -14,6 +14,7 @@ using namespace std::string_literals;
 using testfiles::Lines;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
+using testtext::kU;
 using Unit2z::ParameterSet;
 
 const std::string kHeader(Unit2z::kParameterHeader);
@@ -164,8 +165,7 @@ TEST_F(ParameterTest, ReadFailureAfterAValidHeaderGivesDefaultsAndDeletesTheFile
 
 TEST_F(ParameterTest, WritesElevenCrLfLinesOfTheDefaults) {
   ASSERT_TRUE(Unit2z::WriteParameters(path, Defaults()));
-  EXPECT_EQ(ReadBytes(path), Lines({kHeader, "(無指定)", "(無指定)", "(無指定)", "(無指定)",
-                                    "(無指定)", "(無指定)", "(無指定)", "(無指定)", "0", "0"}));
+  EXPECT_EQ(ReadBytes(path), Lines({kHeader, kU, kU, kU, kU, kU, kU, kU, kU, "0", "0"}));
   EXPECT_EQ(testfiles::TempFilesBeside(path), std::vector<std::string>{});
 }
 

@@ -88,78 +88,6 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
   }
 }
 
-// ---- TempFolder ------------------------------------------------------------------------------
-
-TempFolder::TempFolder(std::wstring_view suffix) {
-  static int counter = 0;
-  wchar_t base[MAX_PATH];
-  GetTempPathW(MAX_PATH, base);
-  wchar_t name[64];
-  swprintf(name, 64, L"k318t-%lu-%lu-%d", GetCurrentProcessId(), GetTickCount(), ++counter);
-  path_ = std::wstring(base) + name + std::wstring(suffix);
-  CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-TempFolder::~TempFolder() {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring n = fd.cFileName;
-      if (n == L"." || n == L"..") continue;
-      std::wstring full = path_ + L"\\" + n;
-      SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryW(full.c_str());
-      } else {
-        DeleteFileW(full.c_str());
-      }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(path_.c_str());
-}
-
-void TempFolder::Write(std::wstring_view name, std::string_view bytes) const {
-  HANDLE h = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD put = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-  CloseHandle(h);
-}
-
-std::optional<std::string> ReadShared(const std::wstring& path, DWORD share, DWORD* error) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (error) *error = GetLastError();
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
-
-std::optional<std::string> TempFolder::Read(std::wstring_view name) const {
-  return ReadShared(File(name));
-}
-
-bool TempFolder::Exists(std::wstring_view name) const {
-  return GetFileAttributesW(File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void TempFolder::Remove(std::wstring_view name) const { DeleteFileW(File(name).c_str()); }
-
-ULONGLONG TempFolder::WriteTime(std::wstring_view name) const {
-  WIN32_FILE_ATTRIBUTE_DATA d;
-  if (!GetFileAttributesExW(File(name).c_str(), GetFileExInfoStandard, &d)) return 0;
-  return (static_cast<ULONGLONG>(d.ftLastWriteTime.dwHighDateTime) << 32) |
-         d.ftLastWriteTime.dwLowDateTime;
-}
-
 std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Positions at) {
   kinds.resize(8);
   std::string out =
@@ -181,6 +109,16 @@ std::string ParameterFile(std::initializer_list<std::string_view> texts, int rad
     out += "\r\n";
   }
   out += std::to_string(radiusMode) + "\r\n" + std::to_string(angleMode) + "\r\n";
+  return out;
+}
+
+std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
+
+std::string FeedbackFile(double stamp, std::initializer_list<std::string_view> texts) {
+  char num[32];
+  snprintf(num, sizeof num, "%.10f", stamp);
+  std::string out = Lines({num});
+  for (auto t : texts) out += Lines({t});
   return out;
 }
 
@@ -339,10 +277,64 @@ bool Tick(const Palette& p, int ms) {
                              &r) != 0;
 }
 
+void MouseClick(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ScreenToClient(window, &middle);
+  MouseClick(window, middle);
+}
+
+void MouseClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> in;
+  for (WORD k : keys) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    in.push_back(i);
+  }
+  for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = *k;
+    i.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
 bool Responds(const Palette& p, int ms) {
   DWORD_PTR r = 0;
   return SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &r) !=
          0;
+}
+
+HWND Palette::Focus() const {
+  // GetFocus answers only for the caller's own thread.
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info);
+  return info.hwndFocus;
+}
+
+bool Palette::OpenDialog() const {
+  if (IsWindowVisible(Dialog())) return false;
+  PostMessageW(Control("Button1"), BM_CLICK, 0, 0);
+  return WaitFor([&] { return IsWindowVisible(Dialog()) != FALSE; }) && Responds(*this);
+}
+
+bool Palette::WaitDialogClosed() const {
+  return WaitFor([&] { return !IsWindowVisible(Dialog()); }) && Responds(*this);
 }
 
 bool Palette::Close(int ms) {

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/TempFolder.h"
 #include "tests/TestText.h"
 
 namespace k318test {
 
+using testtext::kU;
 using testtext::Lines;
 
 // A program of the build (K318Z_EXE, K318DRAW_EXE) as a path Wine can open.
@@ -25,28 +27,8 @@ extern const std::string kCaption;
 // Polls cond until it holds or ms have passed; the last check comes after the time is up.
 bool WaitFor(const std::function<bool()>& cond, int ms = 5000);
 
-// A fresh folder, removed with everything in it afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(std::wstring_view suffix = L"");
-  ~TempFolder();
-  const std::wstring& Path() const { return path_; }
-  std::wstring File(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
-  void Write(std::wstring_view name, std::string_view bytes) const;
-  std::optional<std::string> Read(std::wstring_view name) const;
-  bool Exists(std::wstring_view name) const;
-  void Remove(std::wstring_view name) const;
-  // The last-write time of a file, 0 when there is none.
-  ULONGLONG WriteTime(std::wstring_view name) const;
-
- private:
-  std::wstring path_;
-};
-
-// A whole file read as a reader with the given sharing; nullopt, with the error, when it failed.
-std::optional<std::string> ReadShared(const std::wstring& path,
-                                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      DWORD* error = nullptr);
+using testfiles::ReadShared;
+using testfiles::TempFolder;
 
 // Window positions as a settings file holds them.
 struct Positions {
@@ -59,6 +41,12 @@ std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Po
 // The parameter file for the given texts and modes.
 std::string ParameterFile(std::initializer_list<std::string_view> texts, int radiusMode,
                           int angleMode);
+// The parameter file a palette writes when it finds none: every text the placeholder.
+std::string DefaultParameters();
+
+// A feedback file as the drawing command writes it: the stamp (days since 1899-12-30) and the
+// seven texts it drew with.
+std::string FeedbackFile(double stamp, std::initializer_list<std::string_view> texts);
 
 class Palette {
  public:
@@ -108,6 +96,16 @@ class Palette {
   // A control's position within its parent's client area.
   POINT PositionOf(HWND h) const;
 
+  // The window that has the keyboard focus in the palette's thread (the palette's or the
+  // dialog's control).
+  HWND Focus() const;
+
+  // The settings button, posted: the dialog's modal loop runs inside its click. True once the
+  // dialog is shown and the palette answers from inside that loop.
+  bool OpenDialog() const;
+  // True once the dialog is hidden and the palette has finished its settings button.
+  bool WaitDialogClosed() const;
+
   // Asks the palette to close, as its close box does, and waits for the end.
   bool Close(int ms = 10000);
 
@@ -126,6 +124,15 @@ constexpr UINT_PTR kTimerId = 1;
 // answer in time. The timer handler runs only while the timer is started, as for a real tick.
 // A check that something did not happen asserts after such a tick, never after a sleep.
 bool Tick(const Palette& p, int ms = 10000);
+
+// Real input, as from the mouse and the keyboard (SendInput): the system routes a click by the
+// cursor's position and keys to the foreground window, and keeps the key state (Shift) as for a
+// user's keys, which posted messages do not. The palette takes its posted messages before such
+// input: wait for the input's effect rather than for a Drain.
+// The left button at a point of the window's client area, or in the middle of the window.
+void MouseClick(HWND window, POINT at);
+void MouseClick(HWND window);
+void PressKeys(std::initializer_list<WORD> keys);  // pressed in order, released in reverse
 
 // True when the palette's thread answers within ms.
 bool Responds(const Palette& p, int ms = 5000);

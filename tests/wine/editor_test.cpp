@@ -19,10 +19,6 @@ using namespace k318test;
 
 namespace {
 
-const std::string kU = "(無指定)";
-
-std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
-
 std::string ItemOf(HWND list, int index) {
   auto n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, index, 0));
   if (n < 0) return "<none>";
@@ -41,18 +37,8 @@ class Editor : public ::testing::Test {
     ASSERT_TRUE(p->WaitShown());
   }
 
-  // The settings button, posted: the dialog's modal loop runs inside its click.
-  void Open() {
-    ASSERT_FALSE(IsWindowVisible(p->Dialog()));
-    PostMessageW(p->Control("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(p->Dialog()) != FALSE; }));
-    Sync();
-  }
-  // Waits until the dialog is hidden and the palette has finished the settings button.
-  void WaitClosed() {
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p->Dialog()); }));
-    Sync();
-  }
+  void Open() { ASSERT_TRUE(p->OpenDialog()); }
+  void WaitClosed() { ASSERT_TRUE(p->WaitDialogClosed()); }
   void Ok() {
     Click("Button1");
     WaitClosed();
@@ -64,12 +50,7 @@ class Editor : public ::testing::Test {
   void Sync() const { Responds(*p); }
 
   HWND D(std::string_view name) const { return p->DialogControl(name); }
-  HWND Focus() const {
-    GUITHREADINFO gi{};
-    gi.cbSize = sizeof gi;
-    GetGUIThreadInfo(GetWindowThreadProcessId(p->Window(), nullptr), &gi);
-    return gi.hwndFocus;
-  }
+  HWND Focus() const { return p->Focus(); }
   // A key as the user presses it: posted to the focused control, where the dialog manager sees it.
   void PostKey(UINT msg, WPARAM key) const {
     HWND f = Focus();
@@ -416,7 +397,7 @@ TEST_F(Editor, AddStopsAt32766AndReplaceNeedsASelection) {
 }
 
 TEST_F(Editor, MoveAndDeleteKeepTheEditFieldAndTheMovedEntrySelected) {
-  Start(Settings(0, {{}, {"0.5"}, {}, {}, {}, {"1", "2", "3"}}));
+  Start(Settings(0, {{}, {"0.5"}, {}, {"10", "20", "30"}, {}, {"1", "2", "3"}}));
   Open();
   Tab(6);
   ClickItem("ListBox6", 1);
@@ -453,24 +434,56 @@ TEST_F(Editor, MoveAndDeleteKeepTheEditFieldAndTheMovedEntrySelected) {
   EXPECT_EQ(Items("ListBox2"), (std::vector<std::string>{"0.5"}));
   EXPECT_EQ(Selected("ListBox2"), 0);
 
+  // After a mouse click on ▼, Enter presses ▼ again, not OK.
+  Tab(4);
+  ClickItem("ListBox4", 0);
+  ClickAt(D("Button14"), 5, 5);
+  ASSERT_EQ(Focus(), D("Button14"));
+  ASSERT_EQ(Items("ListBox4"), (std::vector<std::string>{"20", "10", "30"}));
+  PostKey(WM_KEYDOWN, VK_RETURN);
+  p->Drain();
+  EXPECT_TRUE(IsWindowVisible(p->Dialog()));
+  EXPECT_EQ(Items("ListBox4"), (std::vector<std::string>{"20", "30", "10"}));
+  EXPECT_EQ(Selected("ListBox4"), 2);
+
   Ok();
   EXPECT_EQ(ComboItems("ComboBox7"), (std::vector<std::string>{kU, "1", "3"}));
 }
 
 TEST_F(Editor, OkRearrangesThePaletteAndRefillsItsListsKeepingTheShownTexts) {
-  Start(Settings(0, {{"100"}}), ParameterFile({"77", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+  Start(Settings(0, {{"100"}, {"0.7"}}), ParameterFile({"77", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
   ASSERT_TRUE(PaletteClientIs(1038, 43));
+  // Two lists already filled before the dialog: one dropped down, one walked with a key.
+  ASSERT_EQ(ComboItems("ComboBox1"), (std::vector<std::string>{kU, "100"}));
+  p->Key("ComboBox2", VK_DOWN);
+  ASSERT_EQ(SendMessageW(p->Control("ComboBox2"), CB_GETCOUNT, 0, 0), 2);
   ULONGLONG written = dir.WriteTime(L"k318.dat");
   Open();
   ClickRadio("RadioGroup1", "縦型");
+  Tab(2);
+  Type("Edit2", "0.3");
+  Click("Button31");
   Tab(1);
   Type("Edit1", "200");
   ClickRadio("RadioGroup2", "図寸mm");
   Click("Button6");
+  // The palette takes no input meanwhile: a click on its settings button opens no second dialog,
+  // which would start again from the store and lose the edits above. The click on a list item
+  // after it shows that both clicks have been handled.
+  EXPECT_FALSE(IsWindowEnabled(p->Window()));
+  MouseClick(p->Control("Button1"));
+  const HWND list = D("ListBox1");
+  SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+  RECT item{};
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  MouseClick(list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  ASSERT_TRUE(WaitFor([&] { return Selected("ListBox1") == 1; }, 3000));
+  EXPECT_TRUE(IsWindowVisible(p->Dialog()));
   Ok();
   EXPECT_TRUE(WaitFor([&] { return PaletteClientIs(201, 258); }))
       << PaletteClient().cx << "x" << PaletteClient().cy;
   EXPECT_EQ(ComboItems("ComboBox1"), (std::vector<std::string>{kU, "100", "200図寸mm"}));
+  EXPECT_EQ(ComboItems("ComboBox2"), (std::vector<std::string>{kU, "0.7", "0.3"}));
   EXPECT_EQ(p->Text("ComboBox1"), "77");
   EXPECT_EQ(dir.WriteTime(L"k318.dat"), written);
 
@@ -481,7 +494,7 @@ TEST_F(Editor, OkRearrangesThePaletteAndRefillsItsListsKeepingTheShownTexts) {
   Ok();
   EXPECT_TRUE(WaitFor([&] { return PaletteClientIs(1038, 43); }));
   ASSERT_TRUE(p->Close());
-  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {{"100", "200図寸mm"}}));
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(0, {{"100", "200図寸mm"}, {"0.7", "0.3"}}));
 }
 
 TEST_F(Editor, CancelEscAndTheCloseBoxChangeNothing) {
@@ -552,8 +565,7 @@ TEST_F(Editor, ScreenTypeOutOfRangeShowsItsNearestChoiceAndOkStoresTheChoice) {
     dir.Write(L"k318z.dat", Settings(c.stored, {}));
     Palette palette(dir);
     ASSERT_TRUE(palette.WaitShown());
-    PostMessageW(palette.Control("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(palette.Dialog()) != FALSE; }));
+    ASSERT_TRUE(palette.OpenDialog());
     auto checked = [&](std::string_view caption) {
       for (HWND r = GetWindow(palette.DialogControl("RadioGroup1"), GW_CHILD); r;
            r = GetWindow(r, GW_HWNDNEXT)) {
@@ -564,7 +576,7 @@ TEST_F(Editor, ScreenTypeOutOfRangeShowsItsNearestChoiceAndOkStoresTheChoice) {
     EXPECT_EQ(checked("横型"), c.horizontal);
     EXPECT_EQ(checked("縦型"), c.vertical);
     SendMessageW(palette.DialogControl("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(palette.Dialog()); }));
+    ASSERT_TRUE(palette.WaitDialogClosed());
     ASSERT_TRUE(palette.Close());
     EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(c.afterOk, {}));
   }
@@ -620,14 +632,14 @@ TEST_F(Editor, EditsSurviveARestartWithTheirOrderAndPositionsByteForByte) {
 TEST_F(Editor, FeedbackWrittenWhileTheDialogIsOpenComesAtTheFirstTickAfterIt) {
   Start("");
   Open();
-  char stamp[32];
-  snprintf(stamp, sizeof stamp, "%.10f", os::Now() + 0.5 / 86400);
-  dir.Write(L"k318.ini", Lines({stamp, "321", "0.5", "", "1", "2", "3", "4"}));
+  dir.Write(L"k318.ini",
+            FeedbackFile(os::Now() + 0.5 / 86400, {"321", "0.5", "", "1", "2", "3", "4"}));
   // The timer is stopped while the dialog is open: a tick now does nothing.
   ASSERT_TRUE(Tick(*p));
   EXPECT_EQ(p->Text("ComboBox1"), kU);
   Cancel();
-  EXPECT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == "321"; }, 3000));
+  ASSERT_TRUE(Tick(*p));
+  EXPECT_EQ(p->Text("ComboBox1"), "321");
 }
 
 // An entry field holds whatever is pasted or loaded into it, and still takes typed characters,
@@ -697,34 +709,63 @@ TEST_F(Editor, TheFocusStaysWhereTheLastShowingLeftIt) {
   Cancel();
 }
 
-// Tab from a tab header (reached by Alt+digit or a click) goes to the first control of its
-// sheet, before the bottom strip's buttons.
+// A tab chosen on its header (by Alt+digit, an arrow key or a click) shows its sheet alone, and
+// Tab from the header goes to the first control of that sheet, before the bottom strip's
+// buttons; Shift+Tab goes back to the stop before the header.
 TEST_F(Editor, TabFromATabHeaderEntersItsSheet) {
   Start(Settings(0, {{"1"}, {}, {}, {}, {}, {}, {}, {"2"}}));
   Open();
+  enum How { kAltDigit, kRightFromThePreviousTab, kClickOnTheGeneralHeader };
   struct Case {
-    int kind;  // -1: a mouse click on the general tab's header
+    How how;
+    int kind;  // of the tab chosen; 0: the general tab
     std::function<HWND()> first;
   };
+  // The click comes before Alt+8, which scrolls the general tab's header out of the strip, and
+  // before the arrow key. Under Wine an arrow key leaves the pressed mark on the tab it leaves,
+  // and a click on a marked tab that is not the selected one then selects nothing.
   const Case cases[] = {
-      {1, [&] { return D("ListBox1"); }},
-      {8, [&] { return D("ListBox8"); }},
-      {0, [&] { return Radio("RadioGroup1", "横型"); }},
-      {-1, [&] { return Radio("RadioGroup1", "縦型"); }},
+      {kAltDigit, 0, [&] { return Radio("RadioGroup1", "横型"); }},
+      {kAltDigit, 1, [&] { return D("ListBox1"); }},
+      {kClickOnTheGeneralHeader, 0, [&] { return Radio("RadioGroup1", "縦型"); }},
+      {kRightFromThePreviousTab, 1, [&] { return D("ListBox1"); }},
+      {kAltDigit, 8, [&] { return D("ListBox8"); }},
+  };
+  auto shownSheets = [&] {
+    std::vector<int> shown;
+    for (int k = 0; k <= 8; ++k) {
+      if (IsWindowVisible(D("TabSheet" + std::to_string(k + 1)))) shown.push_back(k);
+    }
+    return shown;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    if (c.kind >= 0) {
+    SCOPED_TRACE(std::to_string(c.how) + ", kind " + std::to_string(c.kind));
+    if (c.how == kAltDigit) {
       Tab(c.kind);
+    } else if (c.how == kRightFromThePreviousTab) {
+      Tab(c.kind - 1);
+      PostKey(WM_KEYDOWN, VK_RIGHT);
+      p->Drain();
     } else {
       ClickRadio("RadioGroup1", "縦型");  // the group is entered at its checked button
-      ClickAt(D("PageControl1"), 12, 8);  // the general tab's header, shown since Alt+0
+      ClickAt(D("PageControl1"), 12, 8);  // the general tab's header, the first from the left
     }
     ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 2000));
+    EXPECT_EQ(shownSheets(), std::vector<int>{c.kind});
     PostKey(WM_KEYDOWN, VK_TAB);
     EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }, 2000));
     EXPECT_EQ(Focus(), c.first());
   }
+
+  // Shift+Tab, through the real input path (a posted key carries no Shift): the stop before the
+  // page control is the last button of the bottom strip.
+  SetForegroundWindow(p->Dialog());
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p->Dialog(); }, 2000));
+  Tab(3);
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 2000));
+  PressKeys({VK_SHIFT, VK_TAB});
+  EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }, 2000));
+  EXPECT_EQ(Focus(), D("Button2"));
   Cancel();
 }
 

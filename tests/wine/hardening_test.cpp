@@ -100,9 +100,7 @@ int WriteInPlace(const std::wstring& path, const std::string& bytes) {
 
 // A feedback record whose seven texts are all the same.
 std::string Feedback(double stamp, const std::string& text) {
-  char num[32];
-  snprintf(num, sizeof num, "%.10f", stamp);
-  return Lines({num, text, text, text, text, text, text, text});
+  return FeedbackFile(stamp, {text, text, text, text, text, text, text});
 }
 
 // The combo boxes that feedback fills, in the order it fills them.
@@ -430,8 +428,6 @@ TEST(Hardening, FoldersUnderOldTemporaryNamesBlockNoWrite) {
   ASSERT_TRUE(p.Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), SettingsAt(320, 230));
   EXPECT_TRUE(NoTempFiles(dir));
-  RemoveDirectoryW(dir.File(L"k318.dat.tmp").c_str());
-  RemoveDirectoryW(dir.File(L"k318z.dat.tmp").c_str());
 }
 
 // ---- A writer racing the palette's reads -----------------------------------------------------
@@ -551,13 +547,9 @@ TEST(Hardening, LockedParameterFileIsWrittenAtTheFirstTickAfterItsRelease) {
   CloseHandle(lock);
   EXPECT_EQ(dir.Read(L"k318.dat"), before) << "held without sharing: neither replaced nor deleted";
 
-  Tick(p);
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return dir.Read(L"k318.dat") ==
-               ParameterFile({"1005", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
-      },
-      3000));
+  ASSERT_TRUE(Tick(p));
+  EXPECT_EQ(dir.Read(L"k318.dat"),
+            ParameterFile({"1005", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
   EXPECT_TRUE(NoTempFiles(dir));
 }
 
@@ -589,24 +581,6 @@ TEST(Hardening, SettingsFileHeldAtCloseStaysIntactOrIsWrittenOnceReleased) {
   }
 }
 
-namespace {
-// Removes a folder made by hand, with the files in it.
-struct FolderGuard {
-  std::wstring path;
-  ~FolderGuard() {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        DeleteFileW((path + L"\\" + fd.cFileName).c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
-};
-}  // namespace
-
 TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
   // Under Wine as root a read-only attribute stops no write, so the folder is a read-only mount.
   const std::wstring rwBase = UnixDirFromEnv(L"K318_RO_DIR");
@@ -614,28 +588,21 @@ TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
   if (rwBase.empty() || roBase.empty()) {
     GTEST_SKIP() << "no read-only mount: run under scripts/test-mounts.sh as root";
   }
-  std::unique_ptr<TempFolder> view;
+  // The folder is made and filled through the writable mount, and the palette runs in it as the
+  // read-only mount shows it.
+  std::unique_ptr<TempFolder> rw;
   {
-    TempBase at(roBase);
-    view = std::make_unique<TempFolder>();  // cannot create it: it is made through rwBase
+    TempBase at(rwBase);
+    rw = std::make_unique<TempFolder>();
   }
-  const std::wstring name = view->Path().substr(view->Path().find_last_of(L'\\') + 1);
-  FolderGuard rw{rwBase + L"\\" + name};
-  ASSERT_TRUE(CreateDirectoryW(rw.path.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), (rw.path + L"\\k318z.exe").c_str(), FALSE));
+  const auto view = std::make_unique<TempFolder>(*rw, roBase);
+  ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), rw->File(L"k318z.exe").c_str(), FALSE));
   const std::string settings = SettingsAt(300, 210);
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 1, 0);
   view->Write(L"k318z.dat", settings);
   ASSERT_FALSE(view->Exists(L"k318z.dat")) << "the view is not read-only";
-  auto put = [&](const wchar_t* file, const std::string& bytes) {
-    HANDLE h = CreateFileW((rw.path + L"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(h);
-  };
-  put(L"k318z.dat", settings);
-  put(L"k318.dat", params);
+  rw->Write(L"k318z.dat", settings);
+  rw->Write(L"k318.dat", params);
 
   Palette p(*view);  // its copy fails; it runs the program already in the folder
   ASSERT_TRUE(p.WaitShown());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "os/Clock.h"
@@ -11,8 +12,6 @@
 using namespace k318test;
 
 namespace {
-
-const std::string kU = "(無指定)";
 
 // The texts and modes of a parameter file, split at CR LF.
 std::vector<std::string> LinesOf(const std::optional<std::string>& file) {
@@ -145,39 +144,42 @@ TEST_F(PaletteTest, ArrowKeysThroughTheEndAngleListWriteEachEntryAndSwitchToTheP
   EXPECT_EQ(Line(dir, 7), "120");  // the arc angle keeps its text
 }
 
+// Each edit in turn, from flatness and the end-angle pair in force: an edit of either alternative
+// of a pair puts it in force and checks its button, and a further edit keeps it there. The
+// arc-angle pair and the end-angle pair each bring their own start angle.
 TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
   Start("", ParameterFile({"100", "0.5", "80", "10", "90", "180", "2", "0"}, 0, 0));
-  for (auto c : {"ComboBox3", "ComboBox4", "ComboBox7"}) p->Key(c, VK_END);  // caret after the text
-  p->Type("ComboBox3", "5");
-  EXPECT_EQ(Line(dir, 10), "1");
-  EXPECT_TRUE(p->Checked("RadioButton2"));
-  EXPECT_FALSE(p->Checked("RadioButton1"));
-  EXPECT_EQ(Line(dir, 3), "0.5");  // flatness keeps its text
-  EXPECT_EQ(Line(dir, 4), "805");
-  // A further edit with the Y radius already in force keeps it in force.
-  p->Type("ComboBox3", "0");
-  EXPECT_EQ(Line(dir, 4), "8050");
-  EXPECT_EQ(Line(dir, 10), "1");
-  EXPECT_TRUE(p->Checked("RadioButton2"));
-  EXPECT_FALSE(p->Checked("RadioButton1"));
-
-  // Start angles differ between the pairs: the arc-angle pair brings its own.
-  p->Type("ComboBox4", "1");
-  EXPECT_EQ(Line(dir, 5), "101");
-  p->Type("ComboBox7", "9");
-  EXPECT_EQ(Line(dir, 11), "1");
-  EXPECT_EQ(Line(dir, 5), "10");
-  EXPECT_EQ(Line(dir, 7), "1809");
-  EXPECT_EQ(Line(dir, 6), "90");
-  EXPECT_TRUE(p->Checked("RadioButton4"));
-  EXPECT_FALSE(p->Checked("RadioButton3"));
-  // Again, with the arc-angle pair already in force.
-  p->Type("ComboBox7", "0");
-  EXPECT_EQ(Line(dir, 7), "18090");
-  EXPECT_EQ(Line(dir, 11), "1");
-  EXPECT_EQ(Line(dir, 5), "10");
-  EXPECT_TRUE(p->Checked("RadioButton4"));
-  EXPECT_FALSE(p->Checked("RadioButton3"));
+  struct Step {
+    const char* combo;
+    const char* typed;
+    int modeLine;  // 10: radius mode, 11: angle mode
+    const char* mode;
+    int checked, unchecked;                          // of RadioButton1 to RadioButton4
+    std::vector<std::pair<int, std::string>> lines;  // other lines of the file
+  };
+  const Step steps[] = {
+      {"ComboBox3", "5", 10, "1", 2, 1, {{3, "0.5"}, {4, "805"}}},
+      {"ComboBox3", "0", 10, "1", 2, 1, {{4, "8050"}}},
+      {"ComboBox2", "1", 10, "0", 1, 2, {{3, "0.51"}, {4, "8050"}}},
+      {"ComboBox2", "2", 10, "0", 1, 2, {{3, "0.512"}}},
+      {"ComboBox4", "1", 11, "0", 3, 4, {{5, "101"}}},
+      {"ComboBox7", "9", 11, "1", 4, 3, {{5, "10"}, {6, "90"}, {7, "1809"}}},
+      {"ComboBox7", "0", 11, "1", 4, 3, {{5, "10"}, {7, "18090"}}},
+      {"ComboBox5", "5", 11, "0", 3, 4, {{5, "101"}, {6, "905"}}},
+      {"ComboBox6", "3", 11, "1", 4, 3, {{5, "103"}, {6, "905"}}},
+      {"ComboBox4", "7", 11, "0", 3, 4, {{5, "1017"}, {7, "18090"}}},
+  };
+  for (auto c : {"ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7"}) {
+    p->Key(c, VK_END);  // caret after the text
+  }
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.combo) + " '" + s.typed + "'");
+    p->Type(s.combo, s.typed);
+    EXPECT_EQ(Line(dir, s.modeLine), s.mode);
+    EXPECT_TRUE(p->Checked("RadioButton" + std::to_string(s.checked)));
+    EXPECT_FALSE(p->Checked("RadioButton" + std::to_string(s.unchecked)));
+    for (const auto& [line, text] : s.lines) EXPECT_EQ(Line(dir, line), text) << "line " << line;
+  }
 }
 
 TEST_F(PaletteTest, RadioButtonsSwitchTheStartAngleAndACheckedOneWritesNothing) {
@@ -299,12 +301,10 @@ TEST_F(PaletteTest, ControlsStandWhereTheLayoutSays) {
   EXPECT_EQ(p->Text("Label6"), "多重 分割数：");
 }
 
-TEST_F(PaletteTest, NewerFeedbackIsTakenOverWithinASecondOlderNever) {
+TEST_F(PaletteTest, NewerFeedbackIsTakenOverAtTheNextTickOlderNever) {
   Start("", ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
   auto feedback = [&](double stamp, std::string_view x) {
-    char num[32];
-    snprintf(num, sizeof num, "%.10f", stamp);
-    dir.Write(L"k318.ini", Lines({num, x, "0.7", "", "15", "95", "200", "5"}));
+    dir.Write(L"k318.ini", FeedbackFile(stamp, {x, "0.7", "", "15", "95", "200", "5"}));
   };
   // Older than the start, and zero: read, ignored.
   feedback(os::Now() - 1.0, "1");
@@ -315,7 +315,8 @@ TEST_F(PaletteTest, NewerFeedbackIsTakenOverWithinASecondOlderNever) {
   EXPECT_EQ(p->Text("ComboBox1"), "100");
 
   feedback(os::Now() + 1.0 / 86400, "222");
-  ASSERT_TRUE(WaitFor([&] { return Line(dir, 2) == "222"; }, 3000));
+  ASSERT_TRUE(Tick(*p));
+  ASSERT_EQ(Line(dir, 2), "222");
   EXPECT_EQ(p->Text("ComboBox1"), "222");
   EXPECT_EQ(p->Text("ComboBox4"), "15");
   EXPECT_EQ(p->Text("ComboBox6"), "15");
@@ -353,11 +354,11 @@ TEST_F(PaletteTest, FeedbackIsPolledOnceASecond) {
   constexpr int kRecords = 5, kIntervalMs = 1000, kMarginMs = 600;
   std::vector<DWORD> delays;
   for (int n = 1; n <= kRecords; ++n) {
-    char num[32];
-    snprintf(num, sizeof num, "%.10f", os::Now() + 1.0 / 86400);
     const std::string x = std::to_string(n);
+    const std::string record =
+        FeedbackFile(os::Now() + 1.0 / 86400, {x, "0.7", "", "15", "95", "200", "5"});
     const DWORD written = GetTickCount();
-    dir.Write(L"k318.ini", Lines({num, x, "0.7", "", "15", "95", "200", "5"}));
+    dir.Write(L"k318.ini", record);
     ASSERT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == x; }, 10000)) << n;
     delays.push_back(GetTickCount() - written);
   }
@@ -365,16 +366,6 @@ TEST_F(PaletteTest, FeedbackIsPolledOnceASecond) {
   EXPECT_LE(delays[kRecords / 2], static_cast<DWORD>(kIntervalMs + kMarginMs))
       << "fastest " << delays.front() << " ms, slowest " << delays.back() << " ms";
 }
-
-namespace {
-// The window that has the keyboard focus in the palette's thread.
-HWND FocusOf(const Palette& p) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  GetGUIThreadInfo(GetWindowThreadProcessId(p.Window(), nullptr), &info);
-  return info.hwndFocus;
-}
-}  // namespace
 
 TEST_F(PaletteTest, TabWalksTheControlsInOrderArrowsSwitchRadiosAndAltXCloses) {
   Start("", "");
@@ -390,21 +381,21 @@ TEST_F(PaletteTest, TabWalksTheControlsInOrderArrowsSwitchRadiosAndAltXCloses) {
     return lstrcmpiW(cls, L"ComboBox") == 0 ? parent : focus;
   };
   SetForegroundWindow(p->Window());
-  ASSERT_TRUE(WaitFor([&] { return owner(FocusOf(*p)) == p->Control(order[0]); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return owner(p->Focus()) == p->Control(order[0]); }, 3000));
   for (std::size_t i = 1; i < std::size(order); ++i) {
     SCOPED_TRACE(order[i]);
-    HWND from = FocusOf(*p);
+    HWND from = p->Focus();
     PostMessageW(from, WM_KEYDOWN, VK_TAB, 1);
     PostMessageW(from, WM_KEYUP, VK_TAB, 0xC0000001);
-    EXPECT_TRUE(WaitFor([&] { return owner(FocusOf(*p)) == p->Control(order[i]); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return owner(p->Focus()) == p->Control(order[i]); }, 3000));
   }
   // The arrow keys reach the other radio button of the panel and check it.
-  PostMessageW(FocusOf(*p), WM_KEYDOWN, VK_DOWN, 1);
-  EXPECT_TRUE(WaitFor([&] { return FocusOf(*p) == p->Control("RadioButton2"); }, 3000));
+  PostMessageW(p->Focus(), WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_TRUE(WaitFor([&] { return p->Focus() == p->Control("RadioButton2"); }, 3000));
   EXPECT_TRUE(WaitFor([&] { return Line(dir, 10) == "1"; }, 3000));
   EXPECT_FALSE(p->Checked("RadioButton1"));
 
-  PostMessageW(FocusOf(*p), WM_SYSCHAR, L'x', 1 << 29);
+  PostMessageW(p->Focus(), WM_SYSCHAR, L'x', 1 << 29);
   EXPECT_TRUE(p->WaitExit(5000));
   EXPECT_TRUE(dir.Exists(L"k318z.dat"));
 }

@@ -13,10 +13,6 @@ using namespace k318test;
 
 namespace {
 
-const std::string kU = "(無指定)";
-
-std::string DefaultParameters() { return ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0); }
-
 // A window of this test process, as another program's would be.
 class ForeignWindow {
  public:
@@ -225,15 +221,14 @@ TEST(Startup, OpenSettingsDialogAddsNothingToTheCountButStillRefusesASecond) {
   TempFolder dir;
   Palette first(dir);
   ASSERT_TRUE(first.WaitShown());
-  PostMessageW(first.Control("Button1"), BM_CLICK, 0, 0);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(first.Dialog()) != FALSE; }));
+  ASSERT_TRUE(first.OpenDialog());
   TempFolder other;
   Palette second(other);
   EXPECT_TRUE(second.WaitExit(10000));
   EXPECT_FALSE(other.Exists(L"k318.dat"));
   // Cancel, then close: the first palette was counted alone and saves its settings.
   SendMessageW(first.DialogControl("Button2"), BM_CLICK, 0, 0);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(first.Dialog()); }));
+  ASSERT_TRUE(first.WaitDialogClosed());
   ASSERT_TRUE(first.Close());
   EXPECT_TRUE(dir.Exists(L"k318z.dat"));
 }
@@ -286,11 +281,10 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
         screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     GetWindowRect(p.Window(), &palette);
     // The dialog is made at its first showing: open it to see where it stands, then cancel.
-    PostMessageW(p.Control("Button1"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(p.Dialog()) != FALSE; }));
+    ASSERT_TRUE(p.OpenDialog());
     GetWindowRect(p.Dialog(), &dialog);
     SendMessageW(p.DialogControl("Button2"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p.Dialog()); }));
+    ASSERT_TRUE(p.WaitDialogClosed());
     if (c.stays) {
       EXPECT_EQ(palette.left, c.left);
       EXPECT_EQ(palette.top, c.top);
