@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,7 @@ void Report(const char* name, std::vector<double> v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+static int Run(int runs) {
   const std::string settings = FullSettings();
   Figures f;
   for (int run = 0; run < runs; ++run) {
@@ -97,4 +97,14 @@ int main(int argc, char** argv) {
   Report("palette rearranged+refilled", f.arrange);
   Report("palette close (writes file)", f.close);
   return 0;
+}
+
+// The harness's folder throws when no folder can be made: say so rather than end unexplained.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc > 1 ? std::atoi(argv[1]) : 5);
+  } catch (const std::exception& e) {
+    std::printf("editor bench: %s\n", e.what());
+    return 1;
+  }
 }
