@@ -39,8 +39,10 @@ bool SizeList(int k, std::int32_t count, std::int64_t fileSize) {
   return true;
 }
 
+// Reads the file's lines into the store; false when the reading stopped. negativeKind is the
+// kind whose negative count stopped it (0 for any other stop).
 bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_t)>& apply,
-              std::int64_t fileSize, bool& damaged) {
+              std::int64_t fileSize, bool& damaged, int& negativeKind) {
   for (int i = 0; i < 4; ++i) {
     std::int32_t v;
     if (!ReadInt(in, v, damaged)) return false;
@@ -51,7 +53,10 @@ bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_
     std::int32_t count;
     if (!ReadInt(in, count, damaged)) return false;
     PresetCount[k] = count;
-    if (count < 0) return false;  // cannot size a list: the kind stays empty
+    if (count < 0) {  // cannot size a list: the kind stays empty
+      negativeKind = k;
+      return false;
+    }
     if (!SizeList(k, count, fileSize)) {
       PresetList[k].clear();
       PresetCount[k] = 0;
@@ -70,6 +75,18 @@ bool NothingLeft(os::LineReader& in) {
   return in.ReadLine(rest) && rest.empty() && in.AtEnd();
 }
 
+// After a negative count of kind k: true when the rest of the file is what the store writes back,
+// an empty list for each later kind, as the program itself writes such a file. Reading it again
+// then stops at the same count and loses nothing.
+bool OnlyEmptyKindsAfter(os::LineReader& in, int k) {
+  bool damaged = false;
+  for (int later = k + 1; later <= kKindCount; ++later) {
+    std::int32_t count;
+    if (!ReadInt(in, count, damaged) || damaged || count != 0) return false;
+  }
+  return NothingLeft(in);
+}
+
 void AppendInt(std::string& out, std::int32_t v) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -86,7 +103,10 @@ ReadResult ReadSettings(const os::Path& path,
   os::LineReader in;
   if (!in.Open(path, os::kWaitOutHolder)) return ReadResult::Stopped;
   bool damaged = false;
-  bool whole = ReadBody(in, apply, mark->Size, damaged) && !damaged && NothingLeft(in);
+  int negativeKind = 0;
+  bool read = ReadBody(in, apply, mark->Size, damaged, negativeKind);
+  bool whole = !damaged && (read ? NothingLeft(in)
+                                 : negativeKind > 0 && OnlyEmptyKindsAfter(in, negativeKind));
   in.Close();
   return whole ? ReadResult::Whole : ReadResult::Stopped;
 }

@@ -23,7 +23,9 @@ inline constexpr os::CommitPolicy kSettingsCommit{.Tries = 100, .PauseMs = 10, .
 // How a read of the settings file went.
 enum class ReadResult {
   NoFile,  // nothing at the path
-  Whole,   // read to its end: writing the store back loses none of its bytes
+  // Writing the store back loses none of the file's bytes: read to its end, or stopped by a
+  // negative count with nothing but empty lists after it (as the program writes such a file).
+  Whole,
   // The reading stopped before the end (the file could not be opened or a line read, a count
   // could not size its list), or the file holds what the store does not keep (a number line
   // that reads as another number, lines after the last list): the file has more than the store.

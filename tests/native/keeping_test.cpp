@@ -71,7 +71,12 @@ TEST_F(Keeping, ReadSaysWhetherTheFileWasTakenWhole) {
       {"count 3 with one line", head + Lines({"3", "only"}), ReadResult::Whole},
       {"LF only, no final line break", "1\n2\n3\n4\n0\n1\nx\n0\n0\n0\n0\n0\n0\n1\nlast",
        ReadResult::Whole},
-      {"count -2", head + Lines({"1", "x", "-2", "y"}) + sevenZeros, ReadResult::Stopped},
+      {"count -2 before more", head + Lines({"1", "x", "-2", "y"}) + sevenZeros,
+       ReadResult::Stopped},
+      {"count -2 before a list", head + Lines({"1", "x", "-2", "0", "1", "y", "0", "0", "0", "0"}),
+       ReadResult::Stopped},
+      {"count -2 with empty lists after it, as the program writes it back",
+       head + Lines({"1", "x", "-2", "0", "0", "0", "0", "0", "0"}), ReadResult::Whole},
       {"a count of letters", head + Lines({"abc", "2", "p", "q"}) + sevenZeros,
        ReadResult::Stopped},
       {"a position that reads as another number", Lines({"+7", "104", "193", "115", "0"}) +
