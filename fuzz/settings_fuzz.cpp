@@ -63,8 +63,7 @@ void CheckAgainstLines(const Snapshot& s, const fuzz::Lines& lines, std::size_t 
       continue;
     }
     const std::int32_t count = MyFunc::TextToInt(lines[next++]);
-    if (count < 0 ||
-        (count > Unit2z::kMaxPresets && static_cast<std::size_t>(count) > fileSize)) {
+    if (count < 0 || (count > Unit2z::kMaxPresets && static_cast<std::size_t>(count) > fileSize)) {
       if (count < 0) FUZZ_CHECK(s.counts[k] == count);
       stopped = true;
       continue;

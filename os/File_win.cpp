@@ -25,9 +25,7 @@ bool Transient(DWORD error) {
 }
 
 // An open refused by another holder of the file; a file the user may not read stays refused.
-bool Held(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
+bool Held(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
 #if K318_TEST_HOOKS
 // Test hook: each refused open signals the event that K318_TEST_REFUSED_OPEN names, so that a
@@ -73,8 +71,8 @@ bool LineReader::Open(const Path& path, const OpenPolicy& policy) {
   const std::wstring wide = Utf8ToWide(path);
   for (int tries = 1;; ++tries) {
     if (FaultInjected(Op::Open)) return false;
-    handle_ = Store(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    handle_ = Store(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (handle_ != -1) return true;
     if (!Held(GetLastError()) || tries >= policy.Tries) return false;
     NoteRefusedOpen();

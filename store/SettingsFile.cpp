@@ -105,8 +105,8 @@ ReadResult ReadSettings(const os::Path& path,
   bool damaged = false;
   int negativeKind = 0;
   bool read = ReadBody(in, apply, mark->Size, damaged, negativeKind);
-  bool whole = !damaged && (read ? NothingLeft(in)
-                                 : negativeKind > 0 && OnlyEmptyKindsAfter(in, negativeKind));
+  bool whole = !damaged &&
+               (read ? NothingLeft(in) : negativeKind > 0 && OnlyEmptyKindsAfter(in, negativeKind));
   in.Close();
   return whole ? ReadResult::Whole : ReadResult::Stopped;
 }

@@ -79,10 +79,9 @@ TEST_F(Keeping, ReadSaysWhetherTheFileWasTakenWhole) {
        head + Lines({"1", "x", "-2", "0", "0", "0", "0", "0", "0"}), ReadResult::Whole},
       {"a count of letters", head + Lines({"abc", "2", "p", "q"}) + sevenZeros,
        ReadResult::Stopped},
-      {"a position that reads as another number", Lines({"+7", "104", "193", "115", "0"}) +
-       Lines({"0"}) + sevenZeros, ReadResult::Stopped},
-      {"a count beyond the file", head + Lines({"1", "x", "2147483647", "y"}),
-       ReadResult::Stopped},
+      {"a position that reads as another number",
+       Lines({"+7", "104", "193", "115", "0"}) + Lines({"0"}) + sevenZeros, ReadResult::Stopped},
+      {"a count beyond the file", head + Lines({"1", "x", "2147483647", "y"}), ReadResult::Stopped},
       {"lines after the last kind", head + Lines({"0"}) + sevenZeros + Lines({"9", "x"}),
        ReadResult::Stopped},
       {"an empty line after the last kind", head + Lines({"0"}) + sevenZeros + "\r\n",
@@ -156,8 +155,8 @@ class HeldUntilOpen {
 
 TEST_F(Keeping, SettingsHeldForAMomentAreWaitedForByACountOfTries) {
   if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
-  const std::string file = Lines({"1", "2", "3", "4", "0", "1", "kept", "0", "0", "0", "0", "0",
-                                  "0", "0"});
+  const std::string file =
+      Lines({"1", "2", "3", "4", "0", "1", "kept", "0", "0", "0", "0", "0", "0", "0"});
   WriteBytes(path, file);
   {
     HeldUntilOpen holder(path, 5);

@@ -2,8 +2,8 @@
 // read to its end, files held by another program at the moment of the start, a dialog position
 // on a screen that is gone for one run, long texts in the combo boxes, and the arrow keys and the
 // wheel in a combo box whose list is not filled yet.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <ostream>
@@ -49,8 +49,8 @@ class Environment {
 class Holder {
  public:
   explicit Holder(const std::wstring& path)
-      : h_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+      : h_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr)) {}
   ~Holder() { Release(); }
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
@@ -189,7 +189,8 @@ TEST(Keeping, ASettingsFileNotReadToItsEndIsKeptUnderABackupName) {
 // A program holding a file without sharing at the moment of the start is waited for: released
 // within the tries, the palette reads the file as if nothing had happened.
 TEST(Keeping, FilesHeldForAMomentAtTheStartAreReadOnceReleased) {
-  const std::string settings = Settings(0, {{"100", "150"}, {"0.5"}, {}, {"45"}}, {300, 200, 40, 50});
+  const std::string settings =
+      Settings(0, {{"100", "150"}, {"0.5"}, {}, {"45"}}, {300, 200, 40, 50});
   const std::string params = ParameterFile({"150", "0.5", "", "45", "90", "180", "3", "15"}, 1, 1);
   for (const wchar_t* held : {L"k318z.dat", L"k318.dat"}) {
     SCOPED_TRACE(os::WideToCp932(held));
