@@ -166,8 +166,8 @@ void ComboBox::SetText(std::string_view text) {
 void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& rest,
                         int restCount) {
   if (items_.rest) {
-    // Emptying the list empties the edit field too: put back what was shown. Done whether or
-    // not the list was filled, as it leaves the field's caret at its start.
+    // Emptying the list empties the edit field too: put back what was shown. Done for a list not
+    // filled yet as well, so that the field's caret ends where a box filled at once leaves it.
     std::wstring shown = WindowTextW(hwnd_);
     settingText_ = true;
     SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
