@@ -66,6 +66,8 @@ class LineReader {
   bool IsOpen() const;
   // True once every byte of the file has been handed out.
   bool AtEnd() const;
+  // True when the last line read held no byte of the file: it lay past the end.
+  bool PastEnd() const { return pastEnd_; }
 
  private:
   bool ReadLineRefill(std::string& line);
@@ -75,6 +77,7 @@ class LineReader {
   std::size_t pos_ = 0;
   bool eof_ = false;
   bool failed_ = false;
+  bool pastEnd_ = false;
 };
 
 // How a commit puts the file in place. A replace refused for sharing or access reasons (a
@@ -153,6 +156,7 @@ inline bool LineReader::ReadLine(std::string& line) {
     pos_ += static_cast<std::size_t>(lf - begin) + 1;
     if (lf > begin && lf[-1] == '\r') --lf;
     line.assign(begin, lf);
+    pastEnd_ = false;
     return true;
   }
   return ReadLineRefill(line);

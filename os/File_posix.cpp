@@ -75,6 +75,7 @@ bool LineReader::Open(const Path& path, const OpenPolicy&) {
   pos_ = 0;
   eof_ = false;
   failed_ = false;
+  pastEnd_ = false;
   if (FaultInjected(Op::Open)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

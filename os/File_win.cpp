@@ -68,6 +68,7 @@ bool LineReader::Open(const Path& path, const OpenPolicy& policy) {
   pos_ = 0;
   eof_ = false;
   failed_ = false;
+  pastEnd_ = false;
   const std::wstring wide = Utf8ToWide(path);
   for (int tries = 1;; ++tries) {
     if (FaultInjected(Op::Open)) return false;

@@ -19,7 +19,7 @@ bool ReadInt(os::LineReader& in, std::int32_t& value, bool& damaged) {
   std::string line;
   if (!in.ReadLine(line)) return false;
   value = MyFunc::TextToInt(line);
-  if (!(line.empty() && in.AtEnd()) && line != std::to_string(value)) damaged = true;
+  if (!in.PastEnd() && line != std::to_string(value)) damaged = true;
   return true;
 }
 
@@ -72,7 +72,7 @@ bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_
 // True when the reader has handed out every byte of the file.
 bool NothingLeft(os::LineReader& in) {
   std::string rest;
-  return in.ReadLine(rest) && rest.empty() && in.AtEnd();
+  return in.ReadLine(rest) && in.PastEnd();
 }
 
 // After a negative count of kind k: true when the rest of the file is what the store writes back,

@@ -84,6 +84,7 @@ TEST_F(Keeping, ReadSaysWhetherTheFileWasTakenWhole) {
       {"a count beyond the file", head + Lines({"1", "x", "2147483647", "y"}), ReadResult::Stopped},
       {"lines after the last kind", head + Lines({"0"}) + sevenZeros + Lines({"9", "x"}),
        ReadResult::Stopped},
+      {"a lone CR where the screen type stands", "1\r\n2\r\n10\n34\r\n\r", ReadResult::Stopped},
       {"an empty line after the last kind", head + Lines({"0"}) + sevenZeros + "\r\n",
        ReadResult::Stopped},
   };
