@@ -19,7 +19,8 @@ namespace {
 constexpr int kDropRows = 8;
 
 // The messages by which the user changes the text or walks the list (the box's own keys and
-// wheel come through its edit field). Typing moves the list's caret to the entry the text
+// wheel come through its edit field; under Wine a wheel turned over the edit field itself moves
+// nothing). Typing moves the list's caret to the entry the text
 // begins with, and the keys and the wheel step on from there, so the list must hold its entries
 // before the first of them: one filled only at the step would start from its top. The program's
 // own setting of the text leaves the list alone (an edit field inside a combo box reports no
