@@ -103,6 +103,47 @@ TEST_F(Keeping, ReadSaysWhetherTheFileWasTakenWhole) {
   }
 }
 
+// The close as the palette makes it after a read: the backup when the read says so, then the
+// write. Every line the file had is afterwards in the backup, or where it stood in the new file.
+TEST_F(Keeping, ADamagedLineAnywhereLeavesEveryByteInTheFileOrTheBackup) {
+  const std::vector<std::string> lines = {"196",      "104", "193", "115", "0", "2", "100",
+                                          "50図寸mm", "1",   "0.5", "0",   "3", "a", "b",
+                                          "c",        "0",   "0",   "0",   "0", "1", "z"};
+  // A line replaced by one of these, deleted, or doubled.
+  const std::vector<std::string> replacements = {"x", "-1", "", "99999", "+1", "1 "};
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    for (std::size_t d = 0; d < replacements.size() + 2; ++d) {
+      std::vector<std::string> damaged = lines;
+      if (d < replacements.size()) {
+        damaged[at] = replacements[d];
+      } else if (d == replacements.size()) {
+        damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged[at]);
+      }
+      std::string bytes;
+      for (const std::string& l : damaged) bytes += l + "\r\n";
+      SCOPED_TRACE("line " + std::to_string(at + 1) + ", damage " + std::to_string(d));
+      WriteBytes(path, bytes);
+      os::RemoveFile(path + ".bak");
+      std::int32_t pos[4] = {};
+      ReadResult read = Unit2z::ReadSettings(
+          path, [&](Unit2z::Position p, std::int32_t v) { pos[static_cast<int>(p)] = v; });
+      if (read == ReadResult::Stopped) {
+        ASSERT_TRUE(Unit2z::KeepAsBackup(path));
+      }
+      ASSERT_TRUE(Unit2z::WriteSettings(path, {pos[0], pos[1], pos[2], pos[3]}));
+      if (auto backup = ReadBytes(path + ".bak")) {
+        EXPECT_EQ(*backup, bytes);
+        continue;
+      }
+      auto written = ReadBytes(path);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(written->substr(0, bytes.size()), bytes) << "a line changed without a backup";
+    }
+  }
+}
+
 TEST_F(Keeping, BackupTakesTheFirstFreeNameAndNeverReplacesOne) {
   EXPECT_TRUE(Unit2z::KeepAsBackup(path)) << "no file: nothing to keep";
   EXPECT_FALSE(testfiles::PathExists(Unit2z::BackupPathFor(path, 1)));
