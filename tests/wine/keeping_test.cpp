@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -327,8 +328,10 @@ Seen Look(const Palette& p, const TempFolder& dir, const char* box, const char* 
 }
 
 // Runs the key table on a palette whose lists are filled when they are given (atOnce, a switch
-// of the test build) or as the program fills them, and gives what each box showed.
-std::vector<Seen> RunKeys(bool atOnce, StartText start, bool afterOk) {
+// of the test build) or as the program fills them, and gives what each box showed. With oks,
+// each round of keys comes after an OK of the settings dialog (which refills every list), the
+// second one typing on where the first left the caret, in boxes whose lists it had filled.
+std::vector<Seen> RunKeys(bool atOnce, StartText start, int oks) {
   const std::vector<std::string> list = {"100", "150", "200", "250", "300"};
   TempFolder dir;
   dir.Write(L"k318z.dat", Settings(0, {list, list, list, list, list, list, list, list}));
@@ -341,32 +344,36 @@ std::vector<Seen> RunKeys(bool atOnce, StartText start, bool afterOk) {
   Palette p(dir);
   fill.reset();
   if (!p.WaitShown()) return seen;
-  if (start == StartText::SetByFeedback) {
-    dir.Write(L"k318.ini", Lines({Stamp(), "200", "200", "200", "200", "200", "200", "200"}));
-    if (!Tick(p) || p.Text("ComboBox9") != "200") return seen;
-  }
-  if (afterOk) OpenAndClose(p, "Button1");
-  for (std::size_t i = 0; i < std::size(kBoxes); ++i) {
-    const char* box = kBoxes[i];
-    const KeyCase& key = kKeys[i];
-    HWND edit = p.ComboEdit(box);
-    PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));  // the user's click in it
-    PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    if (start == StartText::TypedCompleted) p.PostChars(edit, "2");  // completes to "200"
-    if (start == StartText::TypedNotListed) p.PostChars(edit, "9");
-    RECT r;
-    GetWindowRect(p.Control(box), &r);
-    LPARAM lp = key.msg == WM_MOUSEWHEEL ? MAKELPARAM(r.left + 5, r.top + 5) : key.lp;
-    PostMessageW(key.toBox ? p.Control(box) : edit, key.msg, key.wp, lp);
-    p.Drain();
-    seen.push_back(Look(p, dir, box, key.name));
-    if (seen.back().dropped) {
-      // Enter takes what the open list shows.
-      PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  for (int round = 0; round < std::max(oks, 1); ++round) {
+    if (start == StartText::SetByFeedback) {
+      dir.Write(L"k318.ini", Lines({Stamp(), "200", "200", "200", "200", "200", "200", "200"}));
+      if (!Tick(p) || p.Text("ComboBox9") != "200") return {};
+    }
+    if (oks > 0) OpenAndClose(p, "Button1");
+    for (std::size_t i = 0; i < std::size(kBoxes); ++i) {
+      const char* box = kBoxes[i];
+      const KeyCase& key = kKeys[i];
+      HWND edit = p.ComboEdit(box);
+      if (round == 0) {  // the user's click into it; later rounds go on where the last one left
+        PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+      }
+      if (start == StartText::TypedCompleted) p.PostChars(edit, "2");  // "200" when empty
+      if (start == StartText::TypedNotListed) p.PostChars(edit, "9");
+      RECT r;
+      GetWindowRect(p.Control(box), &r);
+      LPARAM lp = key.msg == WM_MOUSEWHEEL ? MAKELPARAM(r.left + 5, r.top + 5) : key.lp;
+      PostMessageW(key.toBox ? p.Control(box) : edit, key.msg, key.wp, lp);
       p.Drain();
-      p.Drain();
-      seen.push_back(Look(p, dir, box, "Enter"));
-      SendMessageW(p.Control(box), CB_SHOWDROPDOWN, FALSE, 0);
+      seen.push_back(Look(p, dir, box, key.name));
+      if (seen.back().dropped) {
+        // Enter takes what the open list shows.
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+        p.Drain();
+        p.Drain();
+        seen.push_back(Look(p, dir, box, "Enter"));
+        SendMessageW(p.Control(box), CB_SHOWDROPDOWN, FALSE, 0);
+      }
     }
   }
   p.Close();
@@ -377,7 +384,7 @@ std::vector<Seen> RunKeys(bool atOnce, StartText start, bool afterOk) {
 
 // The keys and the wheel that walk a closed list (and F4 and Alt+Down, which open it) pick in a
 // box whose list is not filled yet exactly what they pick in one filled at once, whatever gave
-// the box its text, and again after an OK of the settings dialog refilled the lists.
+// the box its text, and again after every OK of the settings dialog refilled the lists.
 TEST(Keeping, KeysInAListNotFilledYetPickWhatAListFilledAtOnceDoes) {
   const std::pair<StartText, const char*> starts[] = {
       {StartText::TypedCompleted, "typed, completed from the list"},
@@ -386,11 +393,37 @@ TEST(Keeping, KeysInAListNotFilledYetPickWhatAListFilledAtOnceDoes) {
       {StartText::SetByFeedback, "set by feedback"},
   };
   for (const auto& [start, name] : starts) {
-    for (bool afterOk : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (afterOk ? ", after OK" : ""));
-      const std::vector<Seen> filled = RunKeys(true, start, afterOk);
-      ASSERT_GE(filled.size(), std::size(kBoxes));
-      EXPECT_EQ(RunKeys(false, start, afterOk), filled);
+    for (int oks : {0, 2}) {
+      SCOPED_TRACE(std::string(name) + (oks ? ", after each of two OKs" : ""));
+      const std::vector<Seen> filled = RunKeys(true, start, oks);
+      ASSERT_GE(filled.size(), std::size(kBoxes) * static_cast<std::size_t>(std::max(oks, 1)));
+      EXPECT_EQ(RunKeys(false, start, oks), filled);
     }
   }
+}
+
+// An OK empties and refills every list, which leaves a box's edit field as it leaves one whose
+// list was filled at once, also where the list was never filled: typing on after the OK, from
+// where a click had put the caret, goes where it goes in a box filled at once.
+TEST(Keeping, TypingOnAfterAnOkGoesWhereItGoesInABoxFilledAtOnce) {
+  auto typedAfterOk = [](bool atOnce) {
+    TempFolder dir;
+    dir.Write(L"k318z.dat", Settings(0, {{"100", "200"}}));
+    dir.Write(L"k318.dat", ParameterFile({"200", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
+    std::unique_ptr<Environment> fill;
+    if (atOnce) fill = std::make_unique<Environment>(L"K318_TEST_FILL_LISTS_AT_ONCE", L"1");
+    Palette p(dir);
+    fill.reset();
+    if (!p.WaitShown()) return std::string("<not shown>");
+    HWND edit = p.ComboEdit("ComboBox1");
+    RECT r = p.ClientRectOf(edit);
+    PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 2, 2));  // past the text
+    PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 2, 2));
+    p.Drain();
+    OpenAndClose(p, "Button1");
+    p.PostChars(edit, "5");
+    p.Drain();
+    return p.Text("ComboBox1") + " / " + BodyOf(dir.Read(L"k318.dat"));
+  };
+  EXPECT_EQ(typedAfterOk(false), typedAfterOk(true));
 }
