@@ -141,14 +141,16 @@ std::string LineOf(const std::string& s, int index) {
   return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// A settings file with all eight lists full: numbers, the length kinds with their units.
-std::string FullSettings() {
+// A settings file with all eight lists full: numbers, the length kinds with their units. With
+// firstCount, the first list holds that many instead (longer than the editor makes).
+std::string FullSettings(int firstCount = 32766) {
   static const char* const kUnits[] = {"", "図寸mm", "ｍ", "図寸ｍ"};
   std::string s = "196\r\n104\r\n193\r\n115\r\n0\r\n";
   char num[32];
   for (int k = 1; k <= 8; ++k) {
-    s += "32766\r\n";
-    for (int i = 0; i < 32766; ++i) {
+    const int count = k == 1 ? firstCount : 32766;
+    s += std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
       snprintf(num, sizeof num, "%d.%d", i % 1000, i % 10);
       s += num;
       if (k <= 3) s += kUnits[i % 4];
@@ -519,17 +521,20 @@ void Keys(const char* name, const std::wstring& palette, int count, const std::s
 
 // Start-up and memory of several programs, interleaved: for finding where time goes. A path
 // whose file name begins with "k318z" is started as the palette (checking its parameter file);
-// "full:" before a path gives it the full settings file.
+// "full:" before a path gives it the full settings file, "long:" the full file with 100 000
+// entries in its first list.
 int CompareWindows(int argc, char** argv) {
   const int runs = std::atoi(argv[2]);
   std::vector<Program> programs;
   for (int e = 3; e < argc; ++e) {
     std::string arg = argv[e];
-    bool full = arg.rfind("full:", 0) == 0;
-    if (full) arg = arg.substr(5);
+    bool full = arg.rfind("full:", 0) == 0, longList = arg.rfind("long:", 0) == 0;
+    if (full || longList) arg = arg.substr(5);
     std::string file = arg.substr(arg.find_last_of("\\/") + 1);
     programs.push_back({std::string(argv[e]), Widen(arg.c_str()), file.rfind("k318z", 0) == 0,
-                        full ? FullSettings() : std::string()});
+                        full       ? FullSettings()
+                        : longList ? FullSettings(100000)
+                                   : std::string()});
   }
   StartupRounds(programs, runs);
   return 0;

@@ -208,10 +208,13 @@ void TForm2::BuildControls() {
   SendMessageW(Button1.Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
 }
 
-// Every showing starts from the store and the palette's values; the tab, the position and the
-// focus stay as the last showing left them.
+// Every showing starts from the store and the palette's values; the tab, the position (when on
+// a screen) and the focus stay as the last showing left them.
 void TForm2::FormShow() {
   Accepted = false;
+  // A position saved on a screen that is gone comes onto one here, when the dialog is seen; it
+  // is kept as read until then.
+  BringOntoScreenIfLost();
   std::int32_t screen = Unit2z::ScreenType;
   RadioGroup1.SetItemIndex(screen < 0 ? -1 : screen > 1 ? 1 : screen);
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {

@@ -75,6 +75,7 @@ class Lines {
   std::string_view operator[](std::size_t i) const {
     return i < lines_.size() ? lines_[i] : std::string_view{};
   }
+  std::size_t size() const { return lines_.size(); }
 
  private:
   std::vector<std::string_view> lines_;

@@ -21,14 +21,15 @@ struct Snapshot {
   friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
-Snapshot Read(const std::string& path) {
+Snapshot Read(const std::string& path, Unit2z::ReadResult* result = nullptr) {
   Snapshot s;
-  Unit2z::ReadSettings(path, [&s](Unit2z::Position p, std::int32_t v) {
+  Unit2z::ReadResult r = Unit2z::ReadSettings(path, [&s](Unit2z::Position p, std::int32_t v) {
     const int i = static_cast<int>(p);
     FUZZ_CHECK(i >= 0 && i < 4 && !s.applied[i]);
     s.positions[i] = v;
     s.applied[i] = true;
   });
+  if (result) *result = r;
   s.screenType = Unit2z::ScreenType;
   s.counts = Unit2z::PresetCount;
   s.lists = Unit2z::PresetList;
@@ -47,8 +48,9 @@ void CheckInvariant(const Snapshot& s) {
 }
 
 // The reading the lines call for: positions, screen type, then count and entries per kind until
-// a count that cannot size a list (negative, or above what the editor ever makes).
-void CheckAgainstLines(const Snapshot& s, const fuzz::Lines& lines) {
+// a count that cannot size a list (negative, or above both what the editor makes and the bytes
+// the file has).
+void CheckAgainstLines(const Snapshot& s, const fuzz::Lines& lines, std::size_t fileSize) {
   for (int i = 0; i < 4; ++i) {
     FUZZ_CHECK(s.applied[i] && s.positions[i] == MyFunc::TextToInt(lines[i]));
   }
@@ -61,7 +63,7 @@ void CheckAgainstLines(const Snapshot& s, const fuzz::Lines& lines) {
       continue;
     }
     const std::int32_t count = MyFunc::TextToInt(lines[next++]);
-    if (count < 0 || count > Unit2z::kMaxPresets) {
+    if (count < 0 || (count > Unit2z::kMaxPresets && static_cast<std::size_t>(count) > fileSize)) {
       if (count < 0) FUZZ_CHECK(s.counts[k] == count);
       stopped = true;
       continue;
@@ -78,15 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string copy = fuzz::ScratchPath("settings-copy.dat");
   fuzz::WriteScratch(input, data, size);
 
-  const Snapshot first = Read(input);
+  Unit2z::ReadResult result{};
+  const Snapshot first = Read(input, &result);
   CheckInvariant(first);
-  CheckAgainstLines(first,
-                    fuzz::Lines(std::string_view(reinterpret_cast<const char*>(data), size)));
+  const fuzz::Lines lines(std::string_view(reinterpret_cast<const char*>(data), size));
+  CheckAgainstLines(first, lines, size);
 
   const Unit2z::WindowPositions positions{first.positions[0], first.positions[1],
                                           first.positions[2], first.positions[3]};
   FUZZ_CHECK(Unit2z::WriteSettings(copy, positions));
   const std::string written = fuzz::ReadScratch(copy);
+  // A file read whole loses nothing when it is written back: each of its lines comes back as it
+  // stood (a file that ended early gains lines; none changes).
+  if (result == Unit2z::ReadResult::Whole) {
+    const fuzz::Lines back(written);
+    for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(lines[i] == back[i]);
+  }
   FUZZ_CHECK(Read(copy) == first);
   FUZZ_CHECK(Unit2z::WriteSettings(copy, positions));
   FUZZ_CHECK(fuzz::ReadScratch(copy) == written);

@@ -46,6 +46,7 @@ bool FaultInjected(Op op) {
 
 // The buffer holds no LF from pos_ on: the line goes on in the next chunks, or ends the file.
 bool LineReader::ReadLineRefill(std::string& line) {
+  bool any = pos_ < buffer_.size();  // a byte of the file belongs to this line
   line.assign(buffer_, pos_, std::string::npos);
   pos_ = buffer_.size();
   while (!eof_) {
@@ -57,11 +58,14 @@ bool LineReader::ReadLineRefill(std::string& line) {
     if (lf != std::string::npos) {
       line.append(buffer_, pos_, lf - pos_);
       pos_ = lf + 1;
+      any = true;
       break;
     }
+    any = any || pos_ < buffer_.size();
     line.append(buffer_, pos_, std::string::npos);
     pos_ = buffer_.size();
   }
+  pastEnd_ = !any;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

@@ -14,7 +14,7 @@ namespace os {
 using Path = std::string;
 
 // The operations the test build can make fail (see FailNext).
-enum class Op { Open, Read, Create, Write, Flush, Close, Replace, Remove, kCount };
+enum class Op { Open, Read, Create, Write, Flush, Close, Replace, Remove, Copy, kCount };
 
 // A file's change mark: last-write time at full resolution and size.
 struct FileMark {
@@ -30,6 +30,23 @@ std::optional<FileMark> GetFileMark(const Path& path);
 // Deletes a file; false when it could not be deleted (or was not there).
 bool RemoveFile(const Path& path);
 
+// How an open refused because another program holds the file (a scanner, a backup program, an
+// editor that took it without sharing) is tried again: Tries times, PauseMs apart. A count, not
+// a span: Sleep moves in steps of 10-16 ms on Windows (1 ms under Wine), so a budget in
+// milliseconds could mean a single try.
+struct OpenPolicy {
+  int Tries = 1;
+  int PauseMs = 0;
+};
+// Waits out a holder for at least a second where Sleep is exact (longer on Windows): used where
+// giving up would cost the user's data, at start and at close, never on a keystroke.
+inline constexpr OpenPolicy kWaitOutHolder{.Tries = 100, .PauseMs = 10};
+
+// Copies a file byte for byte to a new file and puts the copy on the disk; false, with no copy
+// left, when to exists already or the copy failed. A source held by another program is waited
+// for as policy says.
+bool CopyToNewFile(const Path& from, const Path& to, const OpenPolicy& policy);
+
 // Reads a text file line by line. A line ends at LF, a CR before the LF is dropped; past the end
 // every line reads as empty text. While open, others may read the file but not write it.
 class LineReader {
@@ -39,7 +56,9 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader();
 
-  bool Open(const Path& path);
+  // Opens for reading; an open refused by another holder is tried again as policy says (the
+  // POSIX layer has no share modes: one try).
+  bool Open(const Path& path, const OpenPolicy& policy = {});
   // False on a read failure; the reader then stays failed.
   bool ReadLine(std::string& line);
   // False when closing failed; closing a reader that is not open is a no-op.
@@ -47,6 +66,8 @@ class LineReader {
   bool IsOpen() const;
   // True once every byte of the file has been handed out.
   bool AtEnd() const;
+  // True when the last line read held no byte of the file: it lay past the end.
+  bool PastEnd() const { return pastEnd_; }
 
  private:
   bool ReadLineRefill(std::string& line);
@@ -56,6 +77,7 @@ class LineReader {
   std::size_t pos_ = 0;
   bool eof_ = false;
   bool failed_ = false;
+  bool pastEnd_ = false;
 };
 
 // How a commit puts the file in place. A replace refused for sharing or access reasons (a
@@ -134,6 +156,7 @@ inline bool LineReader::ReadLine(std::string& line) {
     pos_ += static_cast<std::size_t>(lf - begin) + 1;
     if (lf > begin && lf[-1] == '\r') --lf;
     line.assign(begin, lf);
+    pastEnd_ = false;
     return true;
   }
   return ReadLineRefill(line);

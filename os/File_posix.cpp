@@ -36,12 +36,46 @@ bool RemoveFile(const Path& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-bool LineReader::Open(const Path& path) {
+bool CopyToNewFile(const Path& from, const Path& to, const OpenPolicy&) {
+  if (FaultInjected(Op::Copy)) return false;
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t put = 0; ok && put < n;) {
+      ssize_t w = ::write(out, buf + put, static_cast<std::size_t>(n - put));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) put += w;
+    }
+    if (!ok) break;
+  }
+  ok = ::fsync(out) == 0 && ok;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+bool LineReader::Open(const Path& path, const OpenPolicy&) {
   Close();
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
   failed_ = false;
+  pastEnd_ = false;
   if (FaultInjected(Op::Open)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

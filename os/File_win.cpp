@@ -23,6 +23,24 @@ bool Transient(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
          error == ERROR_LOCK_VIOLATION;
 }
+
+// An open refused by another holder of the file; a file the user may not read stays refused.
+bool Held(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+#if K318_TEST_HOOKS
+// Test hook: each refused open signals the event that K318_TEST_REFUSED_OPEN names, so that a
+// test holding a file releases it once the program has met the refusal, not after a guess.
+void NoteRefusedOpen() {
+  static const HANDLE event = [] {
+    wchar_t name[128] = {};
+    if (!GetEnvironmentVariableW(L"K318_TEST_REFUSED_OPEN", name, 128)) return HANDLE{};
+    return OpenEventW(EVENT_MODIFY_STATE, FALSE, name);
+  }();
+  if (event) SetEvent(event);
+}
+#else
+void NoteRefusedOpen() {}
+#endif
 }  // namespace
 
 bool FileExists(const Path& path) {
@@ -44,16 +62,42 @@ bool RemoveFile(const Path& path) {
   return DeleteFileW(Utf8ToWide(path).c_str()) != 0;
 }
 
-bool LineReader::Open(const Path& path) {
+bool LineReader::Open(const Path& path, const OpenPolicy& policy) {
   Close();
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
   failed_ = false;
-  if (FaultInjected(Op::Open)) return false;
-  handle_ = Store(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  return handle_ != -1;
+  pastEnd_ = false;
+  const std::wstring wide = Utf8ToWide(path);
+  for (int tries = 1;; ++tries) {
+    if (FaultInjected(Op::Open)) return false;
+    handle_ = Store(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (handle_ != -1) return true;
+    if (!Held(GetLastError()) || tries >= policy.Tries) return false;
+    NoteRefusedOpen();
+    Sleep(static_cast<DWORD>(policy.PauseMs));  // holders keep a file for moments
+  }
+}
+
+bool CopyToNewFile(const Path& from, const Path& to, const OpenPolicy& policy) {
+  if (FaultInjected(Op::Copy)) return false;
+  const std::wstring source = Utf8ToWide(from), copy = Utf8ToWide(to);
+  for (int tries = 1;; ++tries) {
+    if (CopyFileW(source.c_str(), copy.c_str(), TRUE)) break;  // TRUE: never over a file
+    if (!Held(GetLastError()) || tries >= policy.Tries) return false;
+    Sleep(static_cast<DWORD>(policy.PauseMs));
+  }
+  // On the disk before the caller replaces the original; a copy that cannot be opened for it
+  // (read-only, as its source was) is kept as the system wrote it.
+  HANDLE h = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(h);
+    CloseHandle(h);
+  }
+  return true;
 }
 
 bool LineReader::Fill() {

@@ -108,6 +108,9 @@ void TForm1::CreatePalette() {
   };
   // clang-format on
   ui::BuildLayout(*this, layout);
+  // The boxes take any text, typed or pasted, as the parameter file does: the control's default
+  // limit would cut it at 30000 characters.
+  for (const ComboKind& c : kCombos) SendMessageW((this->*c.combo).Handle(), CB_LIMITTEXT, 0, 0);
   RadioButton1.SetMark(true);  // checked at design
   RadioButton3.SetMark(true);
   Timer1.Create(*this);
@@ -359,17 +362,27 @@ void TForm1::Timer1Timer() {
 
 // ---- Files -----------------------------------------------------------------------------------
 
+// The dialog keeps the position read until it is shown, where it comes onto the screen: a run
+// that never shows it writes back what it read.
 void TForm1::ReadSettingsFile(const os::Path& path) {
-  Unit2z::ReadSettings(path, [this](Unit2z::Position which, std::int32_t v) {
-    ui::Form& form = which <= Unit2z::Position::PaletteTop ? static_cast<ui::Form&>(*this) : *Form2;
-    RECT r = form.WindowRect();
-    bool left = which == Unit2z::Position::PaletteLeft || which == Unit2z::Position::DialogLeft;
-    form.SetWindowPosition(left ? v : r.left, left ? r.top : v);
-  });
-  Form2->BringOntoScreenIfLost();
+  Unit2z::ReadResult read =
+      Unit2z::ReadSettings(path, [this](Unit2z::Position which, std::int32_t v) {
+        ui::Form& form =
+            which <= Unit2z::Position::PaletteTop ? static_cast<ui::Form&>(*this) : *Form2;
+        RECT r = form.WindowRect();
+        bool left = which == Unit2z::Position::PaletteLeft || which == Unit2z::Position::DialogLeft;
+        form.SetWindowPosition(left ? v : r.left, left ? r.top : v);
+      });
+  settingsReadStopped_ = read == Unit2z::ReadResult::Stopped;
 }
 
+// A file whose reading stopped holds more than the store: it is kept under a backup name before
+// it is replaced, and stays as it is when it cannot be kept.
 void TForm1::WriteSettingsFile(const os::Path& path) {
+  if (settingsReadStopped_) {
+    if (!Unit2z::KeepAsBackup(path)) return;
+    settingsReadStopped_ = false;
+  }
   RECT p = WindowRect();
   RECT d = Form2->WindowRect();
   Unit2z::WriteSettings(path, Unit2z::WindowPositions{p.left, p.top, d.left, d.top});

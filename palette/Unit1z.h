@@ -79,6 +79,9 @@ class TForm1 : public ui::Form {
   // While ShowParameters runs the click handlers, their writes of the parameter file are held.
   bool holdParameterWrites_ = false;
   bool parameterWriteHeld_ = false;
+  // The settings file was not read to its end: it is kept under a backup name before the close
+  // replaces it.
+  bool settingsReadStopped_ = false;
 };
 
 extern TForm1* Form1;

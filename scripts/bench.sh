@@ -5,10 +5,11 @@
 # (bench/report.py). Not part of the tests: a missed goal shows as "no" and does not fail the
 # script; only a failure to measure does.
 #   bash scripts/bench.sh [--quick] [--previous EXE] [--size-report]
-#   bash scripts/bench.sh --compare RUNS [full:]EXE...
+#   bash scripts/bench.sh --compare RUNS [full:|long:]EXE...
 #     --quick: fewer runs and 10 s of idle polling
 #     --previous EXE: also start another build of the palette in the same rounds
 #     --compare: only start-up of the given programs, interleaved, against the first one
+#                (full:EXE with eight full lists, long:EXE with 100 000 entries in the first)
 #     --size-report: only list what makes up k318z.exe, from a linker map of a separate build
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -90,7 +91,7 @@ if [ ${#compare[@]} -gt 0 ]; then
   args=("${compare[0]}")
   for exe in "${compare[@]:1}"; do
     prefix=""
-    case $exe in full:*) prefix=full: exe=${exe#full:} ;; esac
+    case $exe in full:* | long:*) prefix=${exe%%:*}: exe=${exe#*:} ;; esac
     args+=("$prefix$(realpath "$exe")")
   done
   under_wine --compare "${args[@]}" >"$results" || { rm -f "$results"; exit 1; }

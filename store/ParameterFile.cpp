@@ -59,7 +59,9 @@ bool ReadParameters(const os::Path& path, ParameterSet& params, bool removeOnFai
   if (!os::FileExists(path)) return true;
   os::LineReader in;
   bool headerOk = false;
-  bool ok = in.Open(path);
+  // Start-up waits out a holder (a scanner, a backup program): a refused open would otherwise
+  // count as a damaged file, which is deleted.
+  bool ok = in.Open(path, os::kWaitOutHolder);
   ParameterSet read;
   read.SetDefaults();
   ok = ok && ReadBody(in, read, headerOk);

@@ -33,6 +33,8 @@ struct ParameterSet {
 // Fills params from the file, or leaves the defaults: when there is no file or its header
 // differs, and after any failure (the palette then deletes the file, as it cannot be trusted;
 // another reader of the palette's file passes removeOnFailure false). False after a failure.
+// An open refused because another program holds the file is tried again first
+// (os::kWaitOutHolder): only a file that stays refused counts as failed.
 bool ReadParameters(const os::Path& path, ParameterSet& params, bool removeOnFailure = true);
 
 // Replaces the whole file atomically. False when the file may not hold params now: the caller

@@ -1,6 +1,9 @@
 #include "store/SettingsFile.h"
 
 #include <charconv>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "rules/MyFunc.h"
@@ -10,35 +13,78 @@ namespace Unit2z {
 
 namespace {
 
-bool ReadInt(os::LineReader& in, std::int32_t& value) {
+// Reads a number line. damaged is set when the line would not be written back as it stands; a
+// line past the end of the file is none (nothing there to lose).
+bool ReadInt(os::LineReader& in, std::int32_t& value, bool& damaged) {
   std::string line;
   if (!in.ReadLine(line)) return false;
   value = MyFunc::TextToInt(line);
+  if (!in.PastEnd() && line != std::to_string(value)) damaged = true;
   return true;
 }
 
-bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_t)>& apply) {
+// Sizes a kind's list to its count; false when the list cannot be allocated.
+bool SizeList(int k, std::int32_t count, std::int64_t fileSize) {
+  // Each entry in the file ends at a line break, so a list longer than the file has bytes is
+  // damage (past the end every entry reads empty, as a file that ended early gives, up to what
+  // the editor makes); it is refused like a list the memory cannot hold.
+  if (count > kMaxPresets && count > fileSize) return false;
+  try {
+    PresetList[k].resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+// Reads the file's lines into the store; false when the reading stopped. negativeKind is the
+// kind whose negative count stopped it (0 for any other stop).
+bool ReadBody(os::LineReader& in, const std::function<void(Position, std::int32_t)>& apply,
+              std::int64_t fileSize, bool& damaged, int& negativeKind) {
   for (int i = 0; i < 4; ++i) {
     std::int32_t v;
-    if (!ReadInt(in, v)) return false;
+    if (!ReadInt(in, v, damaged)) return false;
     apply(static_cast<Position>(i), v);
   }
-  if (!ReadInt(in, ScreenType)) return false;
+  if (!ReadInt(in, ScreenType, damaged)) return false;
   for (int k = 1; k <= kKindCount; ++k) {
     std::int32_t count;
-    if (!ReadInt(in, count)) return false;
+    if (!ReadInt(in, count, damaged)) return false;
     PresetCount[k] = count;
-    if (count < 0) return false;  // cannot size a list: the kind stays empty
-    if (count > kMaxPresets) {  // beyond anything the editor makes: refuse like a failed allocation
+    if (count < 0) {  // cannot size a list: the kind stays empty
+      negativeKind = k;
+      return false;
+    }
+    if (!SizeList(k, count, fileSize)) {
+      PresetList[k].clear();
       PresetCount[k] = 0;
       return false;
     }
-    PresetList[k].resize(static_cast<std::size_t>(count));
     for (auto& entry : PresetList[k]) {
       if (!in.ReadLine(entry)) return false;
     }
   }
   return true;
+}
+
+// True when the reader has handed out every byte of the file.
+bool NothingLeft(os::LineReader& in) {
+  std::string rest;
+  return in.ReadLine(rest) && in.PastEnd();
+}
+
+// After a negative count of kind k: true when the rest of the file is what the store writes back,
+// an empty list for each later kind, as the program itself writes such a file. Reading it again
+// then stops at the same count and loses nothing.
+bool OnlyEmptyKindsAfter(os::LineReader& in, int k) {
+  bool damaged = false;
+  for (int later = k + 1; later <= kKindCount; ++later) {
+    std::int32_t count;
+    if (!ReadInt(in, count, damaged) || damaged || count != 0) return false;
+  }
+  return NothingLeft(in);
 }
 
 // Puts the decimal spelling of v into out in place of what it held: one buffer serves every line.
@@ -50,13 +96,37 @@ void FormatInt(std::string& out, std::int32_t v) {
 
 }  // namespace
 
-void ReadSettings(const os::Path& path, const std::function<void(Position, std::int32_t)>& apply) {
+ReadResult ReadSettings(const os::Path& path,
+                        const std::function<void(Position, std::int32_t)>& apply) {
   ClearPresetStore();
-  if (!os::FileExists(path)) return;
+  std::optional<os::FileMark> mark = os::GetFileMark(path);
+  if (!mark) return ReadResult::NoFile;
   os::LineReader in;
-  if (!in.Open(path)) return;
-  ReadBody(in, apply);
+  if (!in.Open(path, os::kWaitOutHolder)) return ReadResult::Stopped;
+  bool damaged = false;
+  int negativeKind = 0;
+  bool read = ReadBody(in, apply, mark->Size, damaged, negativeKind);
+  bool whole = !damaged &&
+               (read ? NothingLeft(in) : negativeKind > 0 && OnlyEmptyKindsAfter(in, negativeKind));
   in.Close();
+  return whole ? ReadResult::Whole : ReadResult::Stopped;
+}
+
+os::Path BackupPathFor(const os::Path& path, int n) {
+  return path + ".bak" + (n > 1 ? std::to_string(n) : std::string());
+}
+
+bool KeepAsBackup(const os::Path& path) {
+  if (!os::FileExists(path)) return true;
+  for (int n = 1; n <= kBackupNames; ++n) {
+    const os::Path backup = BackupPathFor(path, n);
+    if (os::FileExists(backup)) continue;  // an earlier backup stays as it is
+    if (os::CopyToNewFile(path, backup, os::kWaitOutHolder)) return true;
+    // Taken in the meantime: the next name. Any other failure (the file still held, a full
+    // disk, a folder of that name) keeps the file where it is.
+    if (!os::FileExists(backup)) return false;
+  }
+  return false;
 }
 
 bool WriteSettings(const os::Path& path, const WindowPositions& positions) {

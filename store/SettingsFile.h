@@ -20,9 +20,32 @@ struct WindowPositions {
 // user's presets, and it is written once, at close.
 inline constexpr os::CommitPolicy kSettingsCommit{.Tries = 100, .PauseMs = 10, .Flush = true};
 
+// How a read of the settings file went.
+enum class ReadResult {
+  NoFile,  // nothing at the path
+  // Writing the store back loses none of the file's bytes: read to its end, or stopped by a
+  // negative count with nothing but empty lists after it (as the program writes such a file).
+  Whole,
+  // The reading stopped before the end (the file could not be opened or a line read, a count
+  // could not size its list), or the file holds what the store does not keep (a number line
+  // that reads as another number, lines after the last list): the file has more than the store.
+  Stopped,
+};
+
 // Clears the store, then fills it from the file. Each position is handed to apply as soon as it
-// is read, so a file that fails halfway still moves the windows it got to.
-void ReadSettings(const os::Path& path, const std::function<void(Position, std::int32_t)>& apply);
+// is read, so a file that fails halfway still moves the windows it got to. An open refused by
+// another program holding the file is tried again (os::kWaitOutHolder).
+ReadResult ReadSettings(const os::Path& path,
+                        const std::function<void(Position, std::int32_t)>& apply);
+
+// The names a settings file whose reading stopped is kept under, beside it: "<path>.bak", then
+// "<path>.bak2" to "<path>.bak100" while the earlier ones are taken. A backup is never replaced.
+os::Path BackupPathFor(const os::Path& path, int n);
+inline constexpr int kBackupNames = 100;
+// Copies the file at path, as it is, under the first backup name not taken. True when it is
+// kept (or there is no file to keep); false when no copy could be made: the caller must not
+// replace the file then.
+bool KeepAsBackup(const os::Path& path);
 
 // Writes the positions and the store. On failure the previous file stays as it was.
 bool WriteSettings(const os::Path& path, const WindowPositions& positions);

@@ -17,7 +17,51 @@ namespace ui {
 
 namespace {
 constexpr int kDropRows = 8;
+
+// The messages by which the user changes the text or walks the list (the box's own keys and
+// wheel come through its edit field; under Wine a wheel turned over the edit field itself moves
+// nothing). Typing moves the list's caret to the entry the text
+// begins with, and the keys and the wheel step on from there, so the list must hold its entries
+// before the first of them: one filled only at the step would start from its top. The program's
+// own setting of the text leaves the list alone (an edit field inside a combo box reports no
+// change for it), so nothing before the first input needs the entries.
+bool IsUserInput(UINT msg) {
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_UNICHAR:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_CHAR:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
 }
+
+#if K318_TEST_HOOKS
+// Test hook: K318_TEST_FILL_LISTS_AT_ONCE=1 fills every list when it is given, the box that the
+// lazily filled one must not be told apart from.
+bool FillAtOnce() {
+  static const bool on = [] {
+    wchar_t v[4] = {};
+    return GetEnvironmentVariableW(L"K318_TEST_FILL_LISTS_AT_ONCE", v, 4) == 1 && v[0] == L'1';
+  }();
+  return on;
+}
+#else
+constexpr bool FillAtOnce() { return false; }
+#endif
+}  // namespace
 
 void ComboBox::Create(Container& parent, const CreateArgs& args) {
   CreateArgs a = args;
@@ -67,12 +111,7 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
 
 LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<ComboBox*>(data);
-  // Keys and the wheel that walk the list need it filled.
-  if ((msg == WM_KEYDOWN &&
-       (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4)) ||
-      msg == WM_SYSKEYDOWN || msg == WM_MOUSEWHEEL) {
-    self->EnsureListed();
-  }
+  if (IsUserInput(msg)) self->EnsureListed();
   if (msg == WM_CHAR && wp >= 0x20 && wp != 0x7F) {
     // Only a typed character may complete; deleting never does.
     self->typing_ = true;
@@ -127,8 +166,9 @@ void ComboBox::SetText(std::string_view text) {
 
 void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& rest,
                         int restCount) {
-  if (listed_) {
-    // Emptying the list empties the edit field too: put back what was shown.
+  if (items_.rest) {
+    // Emptying the list empties the edit field too: put back what was shown. Done for a list not
+    // filled yet as well, so that the field's caret ends where a box filled at once leaves it.
     std::wstring shown = WindowTextW(hwnd_);
     settingText_ = true;
     SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
@@ -139,11 +179,13 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
   items_.first = std::string(first);
   items_.rest = &rest;
   items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
+  if (FillAtOnce()) EnsureListed();
 }
 
-// The control's own list is filled when it is first needed (dropped down, walked with the keys or
-// the wheel; completion searches the entries themselves): nine lists of 32767 presets would
-// otherwise cost start-up half a second and the system a copy of every entry in each box.
+// The control's own list is filled when it is first needed, before the user's first input to
+// the box or its dropping down (completion searches the entries themselves): until then nothing
+// can tell it from a list filled at once, and nine lists of 32767 presets would otherwise cost
+// start-up half a second and the system a copy of every entry in each box.
 void ComboBox::EnsureListed() {
   if (listed_) return;
   K318_TEST_POINT("combo.list");

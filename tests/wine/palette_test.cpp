@@ -101,7 +101,8 @@ TEST_F(PaletteTest, CompletionFoldsCaseAsTheSystemDoes) {
     EXPECT_TRUE(WaitFor([&] { return Line(dir, 2) == c.completed; }, 3000)) << Line(dir, 2);
     EXPECT_EQ(p->Text("ComboBox1"), c.completed);
   }
-  EXPECT_EQ(SendMessageW(p->Control("ComboBox1"), CB_GETCOUNT, 0, 0), 0);
+  // The list is filled before the first typed character, as one filled at once would be.
+  EXPECT_EQ(SendMessageW(p->Control("ComboBox1"), CB_GETCOUNT, 0, 0), 6);
 }
 
 TEST_F(PaletteTest, TypingWithoutAMatchingEntryWritesEachPrefix) {
