@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The release as a user gets it: the zip unpacked into a fresh folder, the palette started from
-# there under Wine (the display and prefix come from the test run).
+# there under Wine: WINE (default wine) runs it, in the display and prefix of the test run.
+#   dist_test.sh BUILD_DIR [WINE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
+wine=${2:-wine}
 zip=$(cd "$root" && K318_WIN_BUILD="$build" bash scripts/dist.sh | tail -n 1)
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -15,7 +17,7 @@ done
 iconv -f CP932 -t UTF-8 "$work/k318z/README-ja.txt" >/dev/null
 grep -q $'\r$' "$work/k318z/README-ja.txt"
 
-(cd "$work/k318z" && exec wine k318z.exe) &
+(cd "$work/k318z" && exec "$wine" k318z.exe) &
 pid=$!
 for _ in $(seq 100); do
   [ -f "$work/k318z/k318.dat" ] && break
@@ -24,7 +26,7 @@ done
 [ -f "$work/k318z/k318.dat" ] || { echo "the unpacked palette did not start"; exit 1; }
 head -c 11 "$work/k318z/k318.dat" | grep -q '^\[Dorun\]k318' || { echo "bad parameter file"; exit 1; }
 # The drawing command beside it reads what the palette wrote (no X radius yet: it refuses).
-if (cd "$work/k318z" && wine k318draw.exe --no-feedback >/dev/null 2>&1); then
+if (cd "$work/k318z" && "$wine" k318draw.exe --no-feedback >/dev/null 2>&1); then
   echo "k318draw drew without an X radius"; exit 1
 fi
 echo "unpacked and started: ok"
