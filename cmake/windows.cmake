@@ -2,6 +2,15 @@
 enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE WINVER=0x0600 _WIN32_WINNT=0x0600)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+# The project's version, for the version resource of both programs (app/version.rc).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/k318_version.h CONTENT [[
+#define K318_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
+#define K318_VERSION_MINOR @PROJECT_VERSION_MINOR@
+#define K318_VERSION_PATCH @PROJECT_VERSION_PATCH@
+#define K318_VERSION_TEXT "@PROJECT_VERSION@"
+]] @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
+set(VERSION_RC_DEPENDS ${CMAKE_SOURCE_DIR}/app/version.rc ${CMAKE_BINARY_DIR}/generated/k318_version.h)
 
 # Small, self-contained executable: one file a user copies beside the drawing command.
 set(SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
@@ -27,7 +36,7 @@ target_link_libraries(k318ui k318core comctl32 gdi32)
 add_executable(k318z WIN32 ${PALETTE_SOURCES})
 # The resource compiler's includes are not scanned: a changed manifest or icon rebuilds it.
 set_source_files_properties(app/k318z.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico")
+  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico;${VERSION_RC_DEPENDS}")
 target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
 target_link_options(k318z PRIVATE ${SIZE_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)
@@ -94,6 +103,11 @@ gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEO
 add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh
   ${CMAKE_BINARY_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RESOURCE_GROUPS display:1 LABELS dist)
+# The resources of both programs as Windows reads them from the executables: the manifests (GDI
+# scaling), the version resources and the icons.
+add_test(NAME dist_resources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/dist/resources_test.py
+  $<TARGET_FILE:k318z> $<TARGET_FILE:k318draw> ${PROJECT_VERSION})
+set_tests_properties(dist_resources PROPERTIES LABELS dist)
 
 # Wall time of the settings dialog with full preset lists, driven from outside like the GUI tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp)

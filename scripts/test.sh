@@ -52,7 +52,9 @@ k318_mount_test_fs  # a full disk and a read-only folder, where this machine all
 ctest --preset win -j "$shards" --resource-spec-file "$K318_TMP/shards.json" \
   --output-junit "$logs/win.xml" | grep -v '^ *Start '
 echo "${PIPESTATUS[0]}" >"$logs/win.rc"
-ctest --preset win -N -L '^core$' | sed -n 's/^ *Test *#[0-9]*: //p' >"$logs/core-names"
+for label in core dist; do
+  ctest --preset win -N -L "^$label\$" | sed -n 's/^ *Test *#[0-9]*: //p' >"$logs/$label-names"
+done
 wait "${side[@]}"
 
 # A step that failed shows its output; the fuzz step its table.
@@ -100,11 +102,12 @@ def counted(kind, tests):
 whole("lint", rc("lint") == "0")
 counted("native core and drawing command", native)
 if win is not None:
-    # The Windows build holds three kinds, told apart by the test programs' names.
-    core = set(open(os.path.join(logs, "core-names")).read().split())
+    # The Windows build holds three kinds, told apart by their labels.
+    names = lambda label: set(open(os.path.join(logs, label + "-names")).read().split())
+    core, dist = names("core"), names("dist")
     counted("core under Wine", [t for t in win if t[0] in core])
-    counted("GUI under Wine", [t for t in win if t[0] not in core and t[0] != "dist_zip_starts"])
-    counted("release zip", [t for t in win if t[0] == "dist_zip_starts"])
+    counted("GUI under Wine", [t for t in win if t[0] not in core | dist])
+    counted("release zip and its programs' resources", [t for t in win if t[0] in dist])
 else:
     counted("Windows tests", None)
 whole(f"fuzz targets ({fuzz_targets}, 10 s each, one test)", rc("fuzz") == "0")

@@ -13,9 +13,18 @@ unzip -q "$root/$zip" -d "$work"
 for f in k318z.exe k318draw.exe README-ja.txt README-en.txt; do
   [ -f "$work/k318z/$f" ] || { echo "missing in the zip: $f"; exit 1; }
 done
-# The Japanese read-me is CP932 with CR LF, for Notepad.
+# The Japanese read-me is CP932 with CR LF, for Notepad; the English one ASCII. Both, and the zip's
+# name, carry the version of the palette's version resource.
 iconv -f CP932 -t UTF-8 "$work/k318z/README-ja.txt" >/dev/null
 grep -q $'\r$' "$work/k318z/README-ja.txt"
+iconv -f ASCII -t ASCII "$work/k318z/README-en.txt" >/dev/null ||
+  { echo "README-en.txt is not ASCII"; exit 1; }
+version=$(python3 "$root/tests/dist/resources_test.py" --version "$work/k318z/k318z.exe")
+[ "$(basename "$zip")" = "k318z-$version.zip" ] || { echo "zip named $zip, version $version"; exit 1; }
+for f in README-ja.txt README-en.txt; do
+  grep -q "k318z $version " "$work/k318z/$f" || { echo "$f does not name version $version"; exit 1; }
+done
+! grep -q '@VERSION@' "$work/k318z/"README-* || { echo "a read-me kept @VERSION@"; exit 1; }
 
 (cd "$work/k318z" && exec "$wine" k318z.exe) &
 pid=$!
