@@ -111,6 +111,10 @@ if win is not None:
 else:
     counted("Windows tests", None)
 whole(f"fuzz targets ({fuzz_targets}, 10 s each, one test)", rc("fuzz") == "0")
+# CTest failing without a failed test (a test program it could not list): a failure of its own.
+for run, tests in (("native", native), ("win", win)):
+    if rc(run) != "0" and tests is not None and not any(t[1] == "failed" for t in tests):
+        kinds.append((f"CTest over build/{run} (exit status {rc(run)}, above)", 0, 1, 0))
 
 for kind, p, f, s in kinds:
     extra = (f", {f} FAILED" if f else "") + (f", {s} skipped" if s else "")
