@@ -17,6 +17,7 @@ trap 'k318_teardown; k318_umount_test_fs' EXIT
 logs=$K318_TMP/logs
 mkdir -p "$logs"
 shards=$(k318_shard_count)
+echo "building build/native and build/win; booting $shards Wine shards beside them ..."
 k318_start_shards "$shards"
 
 # build NAME: configures and builds the tree of that preset, its output in a log.
@@ -31,7 +32,7 @@ built=1
 wait "$native_build" || { cat "$logs/build-native.log"; built=0; }
 wait "$win_build" || { cat "$logs/build-win.log"; built=0; }
 [ "$built" = 1 ] || { echo "test.sh: the build failed (above)"; exit 1; }
-echo "built: build/native, build/win ($shards Wine shards)"
+echo "built; the Windows tests follow as they end, the lint, native tests and fuzz targets run beside"
 
 # Beside the Windows tests; each step's output goes to its log, its exit status to NAME.rc.
 step() {
