@@ -1,4 +1,7 @@
-.PHONY: run test bench dist clean
+.PHONY: build run test bench dist clean
+build:
+	cmake --preset native >/dev/null && cmake --build --preset native
+	cmake --preset win >/dev/null && cmake --build --preset win
 run:
 	bash scripts/run.sh
 test:

@@ -11,7 +11,11 @@ add_executable(k318draw ${CMAKE_SOURCE_DIR}/drawcmd/k318draw.cpp)
 target_link_libraries(k318draw k318drawlib k318core)
 
 if(WIN32)
-  # Console program; wmain takes the arguments as UTF-16 so any folder name works.
+  # Console program; wmain takes the arguments as UTF-16 so any folder name works. Its resources:
+  # the palette's icon, a manifest and the version.
+  target_sources(k318draw PRIVATE ${CMAKE_SOURCE_DIR}/drawcmd/k318draw.rc)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/drawcmd/k318draw.rc PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/drawcmd/k318draw.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico;${VERSION_RC_DEPENDS}")
   target_compile_options(k318drawlib PRIVATE -Os -ffunction-sections -fdata-sections)
   target_compile_options(k318draw PRIVATE -Os -ffunction-sections -fdata-sections)
   target_link_options(k318draw PRIVATE -static -Wl,--gc-sections -s -municode)

@@ -1,7 +1,16 @@
 # Windows build: the palette executable and the tests that run it under Wine.
 enable_language(RC)
-add_compile_definitions(UNICODE _UNICODE WINVER=0x0601 _WIN32_WINNT=0x0601)
+add_compile_definitions(UNICODE _UNICODE WINVER=0x0600 _WIN32_WINNT=0x0600)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+# The project's version, for the version resource of both programs (app/version.rc).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/k318_version.h CONTENT [[
+#define K318_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
+#define K318_VERSION_MINOR @PROJECT_VERSION_MINOR@
+#define K318_VERSION_PATCH @PROJECT_VERSION_PATCH@
+#define K318_VERSION_TEXT "@PROJECT_VERSION@"
+]] @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
+set(VERSION_RC_DEPENDS ${CMAKE_SOURCE_DIR}/app/version.rc ${CMAKE_BINARY_DIR}/generated/k318_version.h)
 
 # Small, self-contained executable: one file a user copies beside the drawing command.
 set(SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
@@ -27,7 +36,7 @@ target_link_libraries(k318ui k318core comctl32 gdi32)
 add_executable(k318z WIN32 ${PALETTE_SOURCES})
 # The resource compiler's includes are not scanned: a changed manifest or icon rebuilds it.
 set_source_files_properties(app/k318z.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico")
+  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico;${VERSION_RC_DEPENDS}")
 target_compile_options(k318z PRIVATE ${SIZE_FLAGS})
 target_link_options(k318z PRIVATE ${SIZE_LINK} ${SUBSYSTEM_LINK} -municode)
 target_link_libraries(k318z k318ui k318core comctl32 gdi32)
@@ -65,13 +74,20 @@ add_executable(wine_keepalive tests/wine/keepalive.c)
 file(GLOB WINE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/*_test.cpp)
 if(WINE_TEST_SOURCES)
   add_executable(k318_wine_tests ${WINE_TEST_SOURCES} tests/wine/Harness.cpp)
-  target_link_libraries(k318_wine_tests k318core_testing GTest::gtest_main)
+  # psapi: the memory figures of a process, from psapi.dll on the oldest supported system.
+  target_link_libraries(k318_wine_tests k318core_testing GTest::gtest_main psapi)
   target_compile_definitions(k318_wine_tests PRIVATE
     K318Z_EXE="$<TARGET_FILE:k318z_checked>" K318DRAW_EXE="$<TARGET_FILE:k318draw>")
   add_dependencies(k318_wine_tests k318z_checked k318draw)
-  # Palettes see each other's windows: GUI tests run one at a time.
+  # Palettes of one Wine prefix see each other's windows, and the focus and the foreground window
+  # belong to one display: each GUI test takes a shard (a display with its own prefix) to itself.
+  # The hardening tests hold the longest runs: they start first (a higher COST), so that the shards
+  # share out the rest around them even before CTest has timed a run.
+  set(GUI_TEST_PROPERTIES TIMEOUT 120 RESOURCE_GROUPS display:1 LABELS gui)
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS gui)
+    NO_PRETTY_VALUES TEST_FILTER "Hardening.*" PROPERTIES ${GUI_TEST_PROPERTIES} COST 100)
+  gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES TEST_FILTER "-Hardening.*" PROPERTIES ${GUI_TEST_PROPERTIES})
 endif()
 
 # --- Core tests under Wine: the native unit tests, built for Windows against File_win.cpp. ---
@@ -81,11 +97,17 @@ add_executable(k318_core_tests_win ${CORE_TEST_SOURCES})
 target_link_libraries(k318_core_tests_win k318core_testing
   $<TARGET_NAME_IF_EXISTS:k318drawlib_testing> GTest::gtest_main)
 gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "K318_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" LABELS core)
+  PROPERTIES LABELS core)
 
 # --- The release zip, unpacked and started as a user would. ---
-add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS dist)
+add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh
+  ${CMAKE_BINARY_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RESOURCE_GROUPS display:1 LABELS dist)
+# The resources of both programs as Windows reads them from the executables: the manifests (GDI
+# scaling), the version resources and the icons.
+add_test(NAME dist_resources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/dist/resources_test.py
+  $<TARGET_FILE:k318z> $<TARGET_FILE:k318draw> ${PROJECT_VERSION})
+set_tests_properties(dist_resources PROPERTIES LABELS dist)
 
 # Wall time of the settings dialog with full preset lists, driven from outside like the GUI tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp)

@@ -57,6 +57,47 @@ std::optional<double> StrictReal(std::string_view s) {
 
 std::string Fail(std::string message) { return message; }
 
+// The text with the full-width forms of ASCII characters (digits, signs, the point, letters such
+// as the m of a unit, @ and *) as ASCII: the palette stores what the user typed, and an IME types
+// them full-width. Other double-byte characters stay as they are.
+std::string HalfWidth(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (!MyFunc::IsCp932Lead(lead) || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const auto trail = static_cast<unsigned char>(text[i + 1]);
+    char ascii = 0;
+    if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) {
+      ascii = static_cast<char>('0' + (trail - 0x4F));
+    } else if (lead == 0x82 && trail >= 0x60 && trail <= 0x79) {
+      ascii = static_cast<char>('A' + (trail - 0x60));
+    } else if (lead == 0x82 && trail >= 0x81 && trail <= 0x9A) {
+      ascii = static_cast<char>('a' + (trail - 0x81));
+    } else if (lead == 0x81) {
+      struct Sign {
+        unsigned char trail;
+        char ascii;
+      };
+      static constexpr Sign kSigns[] = {{0x7B, '+'}, {0x7C, '-'}, {0x44, '.'},
+                                        {0x97, '@'}, {0x96, '*'}, {0x46, ':'}};
+      for (const Sign& sign : kSigns) {
+        if (sign.trail == trail) ascii = sign.ascii;
+      }
+    }
+    if (ascii) {
+      out += ascii;
+    } else {
+      out.append(text.substr(i, 2));
+    }
+    ++i;
+  }
+  return out;
+}
+
 double NormaliseDeg(double deg) {
   double r = std::fmod(deg, 360.0);
   if (r < 0) r += 360.0;
@@ -166,44 +207,50 @@ void SinCosDeg(double deg, double& s, double& c) {
   }
 }
 
-std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& params, double scale) {
+std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& asRead, double scale) {
+  // Read in half-width; an error quotes the text as read.
+  Unit2z::ParameterSet params = asRead;
+  for (std::string* t : {&params.XRadius, &params.Flatness, &params.YRadius, &params.StartAngle,
+                         &params.EndAngle, &params.ArcAngle, &params.SplitCount, &params.Tilt}) {
+    *t = HalfWidth(*t);
+  }
   auto error = [](int line, std::string_view text, std::string message) {
     return Error{line, std::string(text), std::move(message)};
   };
   if (params.RadiusMode != 0 && params.RadiusMode != 1) {
-    return error(kLineRadiusMode, Decimal(params.RadiusMode),
+    return error(kLineRadiusMode, Decimal(asRead.RadiusMode),
                  "radius mode must be 0 (flatness) or 1 (Y radius)");
   }
   if (params.AngleMode != 0 && params.AngleMode != 1) {
-    return error(kLineAngleMode, Decimal(params.AngleMode),
+    return error(kLineAngleMode, Decimal(asRead.AngleMode),
                  "angle mode must be 0 (end angle) or 1 (arc angle)");
   }
 
   Figure fig;
   if (IsUnspecified(params.XRadius)) {
-    return error(kLineXRadius, params.XRadius, "X radius is not given");
+    return error(kLineXRadius, asRead.XRadius, "X radius is not given");
   }
   auto x = ParseLength(params.XRadius, scale);
   if (auto* e = std::get_if<std::string>(&x))
-    return error(kLineXRadius, params.XRadius, "X radius " + *e);
+    return error(kLineXRadius, asRead.XRadius, "X radius " + *e);
   fig.Rx = std::get<double>(x);
   fig.Ry = fig.Rx;
 
   if (params.RadiusMode == 0) {
     if (!IsUnspecified(params.Flatness)) {
       std::optional<double> f = StrictReal(MyFunc::NormaliseEntry(params.Flatness));
-      if (!f) return error(kLineFlatness, params.Flatness, "flatness is not a number");
+      if (!f) return error(kLineFlatness, asRead.Flatness, "flatness is not a number");
       if (!(*f > 0))
-        return error(kLineFlatness, params.Flatness, "flatness must be greater than 0");
+        return error(kLineFlatness, asRead.Flatness, "flatness must be greater than 0");
       fig.Ry = fig.Rx * *f;
       if (!std::isfinite(fig.Ry) || !(fig.Ry > 0)) {
-        return error(kLineFlatness, params.Flatness, "flatness gives a Y radius out of range");
+        return error(kLineFlatness, asRead.Flatness, "flatness gives a Y radius out of range");
       }
     }
   } else if (!IsUnspecified(params.YRadius)) {
     auto y = ParseLength(params.YRadius, scale);
     if (auto* e = std::get_if<std::string>(&y)) {
-      return error(kLineYRadius, params.YRadius, "Y radius " + *e);
+      return error(kLineYRadius, asRead.YRadius, "Y radius " + *e);
     }
     fig.Ry = std::get<double>(y);
   }
@@ -212,7 +259,7 @@ std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& params, double
   if (!IsUnspecified(params.StartAngle)) {
     auto a = ParseAngle(params.StartAngle);
     if (auto* e = std::get_if<std::string>(&a)) {
-      return error(kLineStart, params.StartAngle, "start angle " + *e);
+      return error(kLineStart, asRead.StartAngle, "start angle " + *e);
     }
     start = std::get<double>(a);
   }
@@ -222,11 +269,11 @@ std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& params, double
     if (!IsUnspecified(params.EndAngle)) {
       auto a = ParseAngle(params.EndAngle);
       if (auto* e = std::get_if<std::string>(&a)) {
-        return error(kLineEnd, params.EndAngle, "end angle " + *e);
+        return error(kLineEnd, asRead.EndAngle, "end angle " + *e);
       }
       double sweep = NormaliseDeg(std::get<double>(a) - start);
       if (sweep > 0 && sweep < kMinSweepDeg) {
-        return error(kLineEnd, params.EndAngle, "end angle is too close to the start angle");
+        return error(kLineEnd, asRead.EndAngle, "end angle is too close to the start angle");
       }
       fig.Full = sweep == 0;
       fig.SweepDeg = fig.Full ? 0 : sweep;
@@ -234,11 +281,11 @@ std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& params, double
   } else if (!IsUnspecified(params.ArcAngle)) {
     auto a = ParseAngle(params.ArcAngle);
     if (auto* e = std::get_if<std::string>(&a)) {
-      return error(kLineArc, params.ArcAngle, "arc angle " + *e);
+      return error(kLineArc, asRead.ArcAngle, "arc angle " + *e);
     }
     double arc = std::get<double>(a);
     if (std::fabs(arc) < kMinSweepDeg) {
-      return error(kLineArc, params.ArcAngle, "arc angle 0 draws nothing");
+      return error(kLineArc, asRead.ArcAngle, "arc angle 0 draws nothing");
     }
     fig.Full = std::fabs(arc) >= 360;
     fig.SweepDeg = fig.Full ? 0 : arc;
@@ -250,23 +297,23 @@ std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& params, double
     bool plain = !n.empty() && n[0] != '0';
     for (char c : n) plain = plain && IsDigit(c);
     if (!plain) {
-      return error(kLineSplit, params.SplitCount,
+      return error(kLineSplit, asRead.SplitCount,
                    "split count must be a whole number of 2 or more");
     }
     std::int32_t count = n.size() > 5 ? kMaxSplitCount + 1 : MyFunc::TextToInt(n);
     if (count < 2) {
-      return error(kLineSplit, params.SplitCount,
+      return error(kLineSplit, asRead.SplitCount,
                    "split count must be a whole number of 2 or more");
     }
     if (count > kMaxSplitCount) {
-      return error(kLineSplit, params.SplitCount, "split count is above the limit of 10000");
+      return error(kLineSplit, asRead.SplitCount, "split count is above the limit of 10000");
     }
     fig.Copies = count;
   }
 
   if (!IsUnspecified(params.Tilt)) {
     auto a = ParseAngle(params.Tilt);
-    if (auto* e = std::get_if<std::string>(&a)) return error(kLineTilt, params.Tilt, "tilt " + *e);
+    if (auto* e = std::get_if<std::string>(&a)) return error(kLineTilt, asRead.Tilt, "tilt " + *e);
     fig.TiltDeg = NormaliseDeg(std::get<double>(a));
   }
   return fig;

@@ -84,7 +84,9 @@ std::variant<double, std::string> ParseAngle(std::string_view text);
 // True for the placeholder or a text that is empty once normalised.
 bool IsUnspecified(std::string_view text);
 
-std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& params, double scale);
+// The texts are read with the full-width forms of ASCII characters as ASCII (an IME types them);
+// an error quotes the text as read.
+std::variant<Figure, Error> Interpret(const Unit2z::ParameterSet& asRead, double scale);
 
 // Angles in degrees with exact values at multiples of 90, so axis-aligned figures stay exact.
 void SinCosDeg(double deg, double& s, double& c);

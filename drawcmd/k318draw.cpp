@@ -29,6 +29,9 @@ constexpr char kUsage[] =
     "  --dxf     write the drawing as DXF (ELLIPSE entities) to FILE\n"
     "  --no-feedback  leave k318.ini alone\n";
 
+// What usually stops a write, said once after the file's name.
+constexpr char kWriteHint[] = " (open in another program, or a read-only folder?)\n";
+
 enum Exit { kOk = 0, kBadInput = 1, kUsage_ = 2, kWriteFailed = 3 };
 
 // The replace of the feedback file may meet the palette reading it; it reads for milliseconds.
@@ -150,18 +153,19 @@ int Run(const std::vector<std::string>& args) {
 
   const os::Path datPath = Join(dir, Unit2z::kParameterFileName);
   if (!os::FileExists(datPath)) {
-    Say("k318draw: no parameter file " + Shown(datPath) + "\n");
+    Say("k318draw: no parameter file " + Shown(datPath) +
+        ": start the palette in that folder first, or give --dir FOLDER\n");
     return kBadInput;
   }
   std::string header;
   if (!HeaderMatches(datPath, header)) {
-    Say("k318draw: k318.dat line 1: '" + header + "': not the header of a parameter file\n");
+    Say("k318draw: k318.dat line 1: '" + header + "': not the palette's parameter file\n");
     return kBadInput;
   }
   Unit2z::ParameterSet params;
   // The file is the palette's: a reader beside it never deletes it.
   if (!Unit2z::ReadParameters(datPath, params, false)) {
-    Say("k318draw: could not read " + Shown(datPath) + "\n");
+    Say("k318draw: cannot read " + Shown(datPath) + "\n");
     return kBadInput;
   }
 
@@ -190,13 +194,13 @@ int Run(const std::vector<std::string>& args) {
   for (const Job& job : jobs) {
     writers.push_back(std::make_unique<os::LineWriter>());
     if (!Stage(*writers.back(), job.target, job.content)) {
-      Say("k318draw: could not write " + Shown(job.target) + "\n");
+      Say("k318draw: cannot write " + Shown(job.target) + kWriteHint);
       return kWriteFailed;  // the writers abandon their temporary files
     }
   }
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!writers[i]->Commit(jobs[i].commit)) {
-      Say("k318draw: could not write " + Shown(jobs[i].target) + "\n");
+      Say("k318draw: cannot write " + Shown(jobs[i].target) + kWriteHint);
       return kWriteFailed;
     }
   }

@@ -138,6 +138,8 @@ done
 wait
 
 failed=0
+echo "execs: inputs run; cov: code edges reached; ft: features (edges with hit counts);" \
+  "corpus: inputs kept; crashes: crash, leak, timeout or out-of-memory inputs found"
 printf '%-20s %12s %8s %8s %8s %8s  %s\n' target execs cov ft corpus crashes result
 for t in "${targets[@]}"; do
   dir=$out/run/$t

@@ -11,9 +11,6 @@ trap k318_teardown EXIT
 k318_start_xvfb
 k318_start_wine
 k318_keepalive build/win/wine_keepalive.exe
-# The caption buttons are Marlett glyphs (fonts-wine); a fresh prefix finds it in its own Fonts
-# folder only, and otherwise draws them as the letters "0 1 r".
-cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
 dir=$K318_TMP/shots
 crlf() { sed 's/$/\r/' | iconv -f UTF-8 -t CP932; }

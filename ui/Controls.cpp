@@ -296,6 +296,13 @@ void RadioGroup::SetItemIndex(int index) {
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     buttons_[i]->SetMark(static_cast<int>(i) == index_);
   }
+  // Checking a radio button gives it the tab stop and unchecking takes it away, so that Tab enters
+  // a group at its checked button. With none checked the first keeps it: Tab would otherwise pass
+  // the group by, and the keyboard could never choose.
+  if (index_ == -1 && !buttons_.empty()) {
+    HWND first = buttons_.front()->Handle();
+    SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_TABSTOP);
+  }
 }
 
 void RadioGroup::Paint(HDC dc, const RECT& rc) {
@@ -480,6 +487,13 @@ LRESULT PageControl::Notify(NMHDR* hdr) {
 }
 
 bool PageControl::PreTranslate(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 &&
+      (msg.wParam == VK_TAB || msg.wParam == VK_NEXT || msg.wParam == VK_PRIOR)) {
+    // Ctrl+Tab and Ctrl+Page Down: the next tab; Ctrl+Shift+Tab and Ctrl+Page Up: the previous
+    // one; from anywhere in the form, as in tabbed dialogs.
+    bool back = msg.wParam == VK_PRIOR || (msg.wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+    return StepTab(back ? -1 : 1);
+  }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && msg.hwnd == hwnd_ &&
       GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
     // From a tab header the dialog manager would go on to the controls after the page control,
@@ -504,6 +518,23 @@ bool PageControl::PreTranslate(MSG& msg) {
     }
   }
   return false;
+}
+
+bool PageControl::StepTab(int step) {
+  auto n = static_cast<int>(sheets_.size());
+  if (n < 2) return false;
+  int active = ActiveIndex();
+  HWND focus = GetFocus();
+  bool inSheet = active >= 0 && active < n && focus &&
+                 IsChild(sheets_[static_cast<std::size_t>(active)]->Handle(), focus);
+  SetActiveIndex(((active + step) % n + n) % n);
+  // A control of the sheet that is now hidden hands the focus to the first control of the sheet
+  // shown; the header and the buttons beside the tabs keep it.
+  if (inSheet) {
+    HWND first = FirstStopOfActiveSheet();
+    ::SetFocus(first ? first : hwnd_);
+  }
+  return true;
 }
 
 HWND PageControl::FirstStopOfActiveSheet() const {

@@ -212,6 +212,8 @@ class PageControl : public Control {
 
  private:
   void ShowActive();
+  // Shows the tab step places after the active one, around the end; false when there is no other.
+  bool StepTab(int step);
   // Where Tab from the tab header goes: the first tab stop of the shown sheet.
   HWND FirstStopOfActiveSheet() const;
   std::vector<TabSheet*> sheets_;

@@ -212,7 +212,7 @@ TEST(InterpretTest, ErrorsNameTheLineAndKeepTheTextAsRead) {
       {Params({{1, "10"}, {7, "02"}}), 8, "02"},
       {Params({{1, "10"}, {7, "2.0"}}), 8, "2.0"},
       {Params({{1, "10"}, {7, "-3"}}), 8, "-3"},
-      {Params({{1, "10"}, {7, "１０"}}), 8, "１０"},
+      {Params({{1, "10"}, {7, "１．５"}}), 8, "１．５"},
       {Params({{1, "10"}, {7, "10001"}}), 8, "10001"},
       {Params({{1, "10"}, {7, "99999999999999999999"}}), 8, "99999999999999999999"},
       {Params({{1, "10"}, {8, "abc"}}), 9, "abc"},
@@ -245,6 +245,31 @@ double PolarDeg(double x, double y) {
 double AngleGap(double a, double b) {
   double d = std::fmod(std::fabs(a - b), 360.0);
   return std::fmin(d, 360 - d);
+}
+
+// The palette stores what was typed, and an IME types digits, signs and unit letters full-width.
+TEST(InterpretTest, FullWidthDigitsSignsAndUnitLettersReadAsTheirAsciiForms) {
+  Figure f = MustInterpret(Params({{1, "５０図寸ｍｍ"},
+                                   {2, "０．５"},
+                                   {4, "－１０＠＠３０"},
+                                   {5, "＋９０"},
+                                   {7, "３"},
+                                   {8, "１０＊＊２０＊３０"}}),
+                           2);
+  EXPECT_NEAR(f.Rx, 100, kEps);
+  EXPECT_NEAR(f.Ry, 50, kEps);
+  EXPECT_NEAR(f.StartDeg, 360 - Deg(10, 30), kEps);
+  EXPECT_NEAR(f.SweepDeg, 90 + Deg(10, 30), kEps);
+  EXPECT_EQ(f.Copies, 3);
+  EXPECT_NEAR(f.TiltDeg, Deg(10, 20, 30), kEps);
+  // Metres are metres in either width, millimetres in either width are millimetres.
+  EXPECT_NEAR(MustInterpret(Params({{1, "２ｍ"}})).Rx, 2000, kEps);
+  EXPECT_NEAR(MustInterpret(Params({{1, "２ｍｍ"}})).Rx, 2, kEps);
+  EXPECT_NEAR(MustInterpret(Params({{1, "1"}, {3, "１．５実寸ｍ"}}, 1)).Ry, 1500, kEps);
+  // A text that is no number in any width is refused as read.
+  auto r = k318draw::Interpret(Params({{1, "５ｘ"}}), 1);
+  ASSERT_TRUE(std::holds_alternative<k318draw::Error>(r));
+  EXPECT_EQ(std::get<k318draw::Error>(r).Text, "５ｘ");
 }
 
 TEST(DxfTest, ArcEndsLieAtTheGivenPolarAnglesAfterTilt) {

@@ -782,3 +782,99 @@ TEST_F(Editor, TabIntoTheHelpTextNeitherSelectsNorScrolls) {
   EXPECT_EQ(SendMessageW(D("Memo1"), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   Cancel();
 }
+
+namespace {
+// Keys pressed together as a user presses them, released in reverse order: through the system's
+// input queue to the window in front, so that the program sees Ctrl and Shift held (posted
+// messages carry no key state).
+void Press(std::initializer_list<WORD> chord) {
+  std::vector<INPUT> in;
+  auto add = [&](WORD vk, DWORD up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = up | (vk == VK_PRIOR || vk == VK_NEXT ? KEYEVENTF_EXTENDEDKEY : 0);
+    in.push_back(i);
+  };
+  for (WORD vk : chord) add(vk, 0);
+  for (auto vk = std::rbegin(chord); vk != std::rend(chord); ++vk) add(*vk, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+}  // namespace
+
+// Ctrl+Tab / Ctrl+Page Down go to the next tab and Ctrl+Shift+Tab / Ctrl+Page Up to the previous,
+// around the ends, wherever the focus is: on the header, in a list, an edit field, the help text or
+// the buttons below the tabs. A focus on a control of the sheet that goes moves into the new sheet.
+TEST_F(Editor, CtrlTabAndCtrlPageKeysStepThroughTheTabsFromAnywhere) {
+  Start(Settings(0, {{"1"}, {"2"}, {}, {}, {}, {}, {}, {"8"}}));
+  Open();
+  SetForegroundWindow(p->Dialog());
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p->Dialog(); }));
+  auto shown = [&] {
+    return static_cast<int>(SendMessageW(D("PageControl1"), TCM_GETCURSEL, 0, 0));
+  };
+  auto sheet = [&](int index) { return D("TabSheet" + std::to_string(index + 1)); };
+  struct Case {
+    int from;           // the tab shown first (Alt+digit)
+    const char* focus;  // where the focus is then; nullptr: the tab's header
+    std::initializer_list<WORD> keys;
+    int to;
+  };
+  const Case cases[] = {
+      {0, nullptr, {VK_CONTROL, VK_TAB}, 1},           {1, "ListBox1", {VK_CONTROL, VK_NEXT}, 2},
+      {2, "Edit2", {VK_CONTROL, VK_SHIFT, VK_TAB}, 1}, {1, "Edit1", {VK_CONTROL, VK_PRIOR}, 0},
+      {0, "Memo1", {VK_CONTROL, VK_SHIFT, VK_TAB}, 8}, {8, "Button2", {VK_CONTROL, VK_TAB}, 0},
+      {0, nullptr, {VK_CONTROL, VK_PRIOR}, 8},         {8, "ListBox8", {VK_CONTROL, VK_NEXT}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    Tab(c.from);
+    ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 2000));
+    if (c.focus && std::string_view(c.focus) == "Button2") {
+      // The Cancel button below the tabs: Shift+Tab from the header goes back to it.
+      Press({VK_SHIFT, VK_TAB});
+    } else if (c.focus) {
+      ClickAt(D(c.focus), 5, 5);
+    }
+    HWND from = c.focus ? D(c.focus) : D("PageControl1");
+    ASSERT_TRUE(WaitFor([&] { return Focus() == from; }, 2000));
+    Press(c.keys);
+    EXPECT_TRUE(WaitFor([&] { return shown() == c.to; }, 2000));
+    Sync();
+    EXPECT_EQ(shown(), c.to);
+    EXPECT_TRUE(IsWindowVisible(sheet(c.to)));
+    EXPECT_FALSE(IsWindowVisible(sheet(c.from)));
+    if (c.focus && IsChild(sheet(c.from), from)) {
+      EXPECT_TRUE(IsChild(sheet(c.to), Focus()));
+    } else {
+      EXPECT_EQ(Focus(), from);
+    }
+  }
+  Cancel();
+}
+
+// A screen type outside the range checks neither radio button; Tab still enters the group, at its
+// first button, whether from the header or back from the help text, so that the arrow keys can
+// choose.
+TEST_F(Editor, TabIntoARadioGroupWithNothingChosenLandsOnItsFirstButton) {
+  Start(Settings(-3, {}));
+  Open();
+  ASSERT_FALSE(Checked("RadioGroup1", "横型"));
+  ASSERT_FALSE(Checked("RadioGroup1", "縦型"));
+  SetForegroundWindow(p->Dialog());
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p->Dialog(); }));
+  Tab(0);
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 2000));
+  PostKey(WM_KEYDOWN, VK_TAB);
+  EXPECT_TRUE(WaitFor([&] { return Focus() == Radio("RadioGroup1", "横型"); }, 2000));
+  ClickAt(D("Memo1"), 5, 5);
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("Memo1"); }, 2000));
+  Press({VK_SHIFT, VK_TAB});
+  EXPECT_TRUE(WaitFor([&] { return Focus() == Radio("RadioGroup1", "横型"); }, 2000));
+  PostKey(WM_KEYDOWN, VK_DOWN);
+  EXPECT_TRUE(WaitFor([&] { return Checked("RadioGroup1", "縦型"); }, 2000));
+  Ok();
+  ASSERT_TRUE(p->Close());
+  EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(1, {}));
+}

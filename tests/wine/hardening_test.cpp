@@ -850,7 +850,12 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   EXPECT_GT(start.handles, 0u);
   EXPECT_LE(end.handles, start.handles + 3);
   EXPECT_GT(start.privateBytes, 0u);
-  EXPECT_LE(end.privateBytes, start.privateBytes + 64 * 1024ULL);
+  // Under Wine the figure is the Unix process's data size, which the C library's heap grows in
+  // steps of 128 KiB and a page: one step more comes from the Unix side's buffers whenever a busy
+  // machine lets more events queue up, and says nothing about a leak (the resident figure below,
+  // in pages, does). A leak of 100 bytes a round (300 KB in all) still fails it.
+  const unsigned long long heapStep = UnderWine() ? 132 * 1024 : 0;
+  EXPECT_LE(end.privateBytes, start.privateBytes + 64 * 1024ULL + heapStep);
   EXPECT_LE(end.residentPrivate, start.residentPrivate + 64 * 1024ULL);
 }
 
