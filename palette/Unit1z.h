@@ -78,9 +78,7 @@ class TForm1 : public ui::Form {
   template <class Change>
   void Edit(Change change);
   void SaveSettings();
-  // While ShowParameters runs the click handlers, their writes of the parameter file are held.
-  bool holdParameterWrites_ = false;
-  bool parameterWriteHeld_ = false;
+  int editDepth_ = 0;  // edits running, the outermost first
 };
 
 extern TForm1* Form1;

@@ -333,6 +333,53 @@ POINT Palette::PositionOf(HWND h) const {
   return p;
 }
 
+FolderWatch::FolderWatch(const TempFolder& dir) : dir_(dir) {
+  handle_ = CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Arm();
+}
+
+FolderWatch::~FolderWatch() {
+  CancelIo(handle_);
+  CloseHandle(handle_);
+  CloseHandle(event_);
+}
+
+std::optional<std::vector<std::wstring>> FolderWatch::Arrivals() {
+  dir_.Write(L"watch-marker", "");
+  std::vector<std::wstring> names;
+  while (WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0) {
+    DWORD got = 0;
+    if (!GetOverlappedResult(handle_, &ov_, &got, FALSE) || got == 0) break;
+    bool marker = false;
+    for (auto* e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buf_);;
+         e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(reinterpret_cast<char*>(e) +
+                                                        e->NextEntryOffset)) {
+      std::wstring name(e->FileName, e->FileNameLength / sizeof(wchar_t));
+      bool arrived = e->Action == FILE_ACTION_ADDED || e->Action == FILE_ACTION_RENAMED_NEW_NAME;
+      if (arrived && name == L"watch-marker") marker = true;
+      if (!marker && arrived) names.push_back(name);
+      if (!e->NextEntryOffset) break;
+    }
+    Arm();
+    if (marker) {
+      dir_.Remove(L"watch-marker");
+      return names;
+    }
+  }
+  return std::nullopt;
+}
+
+void FolderWatch::Arm() {
+  ResetEvent(event_);
+  ov_ = OVERLAPPED{};
+  ov_.hEvent = event_;
+  ReadDirectoryChangesW(handle_, buf_, sizeof buf_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr,
+                        &ov_, nullptr);
+}
+
 bool Tick(const Palette& p, int ms) {
   DWORD_PTR r = 0;
   return SendMessageTimeoutW(p.Window(), WM_TIMER, kTimerId, 0, SMTO_NORMAL, static_cast<UINT>(ms),

@@ -43,6 +43,26 @@ class TempFolder {
   std::wstring path_;
 };
 
+// The names a folder saw created or renamed into it, in order, as the system reports them.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const TempFolder& dir);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  // Everything since the last call: writes a marker file of its own and reads until the marker
+  // shows, so that every earlier change has been reported (the system reports them in order);
+  // nullopt when the system did not report the marker.
+  std::optional<std::vector<std::wstring>> Arrivals();
+
+ private:
+  void Arm();
+  const TempFolder& dir_;
+  HANDLE handle_, event_;
+  OVERLAPPED ov_{};
+  alignas(DWORD) char buf_[16384];
+};
+
 // A whole file read as a reader with the given sharing; nullopt, with the error, when it failed.
 std::optional<std::string> ReadShared(const std::wstring& path,
                                       DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE,
