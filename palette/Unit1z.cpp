@@ -119,6 +119,7 @@ void TForm1::FormShow() {
   os::Path exe = os::ExecutablePath();
   Unit2z::BaseFolder = exe.substr(0, exe.find_last_of("\\/") + 1);
   ParameterFilePath = Unit2z::BaseFolder + std::string(Unit2z::kParameterFileName);
+  FeedbackFilePath = Unit2z::BaseFolder + std::string(Unit2z::kFeedbackFileName);
   FeedbackFileAge.reset();
   LastSyncTime = os::Now();
   InstanceCount = 0;
@@ -334,7 +335,13 @@ void TForm1::RadioButton4Click() {
 // ---- Feedback --------------------------------------------------------------------------------
 
 // About once a second: take over values the drawing command wrote back, when they are newer.
+// A tick that finds nothing to do costs one query of the feedback file's age; the timer then
+// runs on as it is.
 void TForm1::Timer1Timer() {
+  if (!ParameterWriteOwed) {
+    std::optional<os::FileMark> mark = os::GetFileMark(FeedbackFilePath);
+    if (!mark || mark == FeedbackFileAge) return;
+  }
   Timer1.SetEnabled(false);
   Timer1.SetInterval(kBusyInterval);
   if (ParameterWriteOwed) WriteParameterFile(ParameterFilePath);
@@ -378,6 +385,5 @@ void TForm1::WriteParameterFile(const os::Path& path) {
 }
 
 bool TForm1::ReadFeedbackFile() {
-  return Unit2z::ReadFeedback(Unit2z::BaseFolder + std::string(Unit2z::kFeedbackFileName),
-                              FeedbackFileAge, Feedback);
+  return Unit2z::ReadFeedback(FeedbackFilePath, FeedbackFileAge, Feedback);
 }

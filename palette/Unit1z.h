@@ -66,6 +66,7 @@ class TForm1 : public ui::Form {
   bool ReadFeedbackFile();
 
   os::Path ParameterFilePath;
+  os::Path FeedbackFilePath;
   Unit2z::ParameterSet Parameters;
   std::optional<os::FileMark> FeedbackFileAge;  // nullopt: not read yet, a mark no file has
   double LastSyncTime = 0;
