@@ -59,14 +59,13 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
   info.cbSize = sizeof info;
   if (GetComboBoxInfo(hwnd_, &info)) {
     edit_ = info.hwndItem;
-    SetWindowSubclass(edit_, &SubclassProc<&ComboBox::EditProc>, 1,
-                      reinterpret_cast<DWORD_PTR>(this));
+    editProc_ = Subclass(edit_, &WindowProc<&ComboBox::EditProc>);
   }
   if (!args.Caption.empty()) SetText(args.Caption);  // created empty: nothing to set otherwise
 }
 
-LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<ComboBox*>(data);
+LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = Of<ComboBox>(h);
   // Keys and the wheel that walk the list need it filled.
   if ((msg == WM_KEYDOWN &&
        (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4)) ||
@@ -76,11 +75,11 @@ LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
   if (msg == WM_CHAR && wp >= 0x20 && wp != 0x7F) {
     // Only a typed character may complete; deleting never does.
     self->typing_ = true;
-    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    LRESULT r = CallWindowProcW(self->editProc_, h, msg, wp, lp);
     self->typing_ = false;
     return r;
   }
-  return DefSubclassProc(h, msg, wp, lp);
+  return CallWindowProcW(self->editProc_, h, msg, wp, lp);
 }
 
 void ComboBox::Command(WORD code) {

@@ -24,7 +24,7 @@ class ComboBox : public Control {
   void EnsureListed();
 
  private:
-  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);  // ui::SubclassProc
+  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   void Complete();
   // The exact bytes of the list: the first entry, then those of the caller's list.
   struct Items {
@@ -40,6 +40,7 @@ class ComboBox : public Control {
   std::string text_;  // the text last set, and its wide form
   std::wstring wide_;
   HWND edit_ = nullptr;
+  WNDPROC editProc_ = nullptr;  // the edit field's own procedure
   bool typing_ = false;  // inside a typed character: completion may run
   bool settingText_ = false;
   bool listed_ = false;  // the control's list holds items_

@@ -60,6 +60,12 @@ HWND Control::CreateChild(Container& parent, const wchar_t* cls, DWORD style, DW
   return hwnd_;
 }
 
+WNDPROC Control::Subclass(HWND h, WNDPROC proc) {
+  SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  return reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
 RECT Control::Bounds() const {
   RECT r;
   GetWindowRect(hwnd_, &r);
@@ -196,12 +202,13 @@ void Label::Create(Container& parent, const CreateArgs& args) {
 
 // ---- RadioButton -----------------------------------------------------------------------------
 
-namespace {
 // Arrow keys move to the next radio button of the same parent and check it, as in a dialog's
 // group; Tab reaches only the checked one, so this is the keyboard's way to the others.
-LRESULT RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<RadioButton*>(data);
-  if (msg == WM_GETDLGCODE) return DefSubclassProc(h, msg, wp, lp) | DLGC_WANTARROWS;
+LRESULT RadioButton::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = Of<RadioButton>(h);
+  if (msg == WM_GETDLGCODE) {
+    return CallWindowProcW(self->buttonProc_, h, msg, wp, lp) | DLGC_WANTARROWS;
+  }
   if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) {
     std::vector<RadioButton*> group;
     for (Control* c : self->Parent()->Children()) {
@@ -217,13 +224,12 @@ LRESULT RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR da
     }
     return 0;
   }
-  return DefSubclassProc(h, msg, wp, lp);
+  return CallWindowProcW(self->buttonProc_, h, msg, wp, lp);
 }
-}  // namespace
 
 void RadioButton::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"BUTTON", BS_RADIOBUTTON | WS_GROUP, 0, args, W(args.Caption));
-  SetWindowSubclass(hwnd_, &SubclassProc<&RadioProc>, 1, reinterpret_cast<DWORD_PTR>(this));
+  buttonProc_ = Subclass(hwnd_, &WindowProc<&RadioButton::Proc>);
 }
 
 void RadioButton::Command(WORD code) {
@@ -393,24 +399,22 @@ void Edit::SetText(std::string_view text) {
 
 // ---- Memo ------------------------------------------------------------------------------------
 
-namespace {
 // Tab, Enter and Esc leave a read-only memo to the dialog manager. Without DLGC_HASSETSEL the
 // dialog manager does not select the whole help text when Tab reaches it, which would also
 // scroll it to the end; the caret stays where it was, at the top until the user moves it.
-LRESULT MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-  LRESULT r = DefSubclassProc(h, msg, wp, lp);
+LRESULT Memo::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = CallWindowProcW(Of<Memo>(h)->editProc_, h, msg, wp, lp);
   if (msg == WM_GETDLGCODE) {
     r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   }
   return r;
 }
-}  // namespace
 
 void Memo::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"EDIT",
               ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_GROUP,
               WS_EX_CLIENTEDGE, args, L"");
-  SetWindowSubclass(hwnd_, &SubclassProc<&MemoProc>, 1, 0);
+  editProc_ = Subclass(hwnd_, &WindowProc<&Memo::Proc>);
 }
 
 void Memo::SetLines(const std::vector<std::string_view>& lines) {
