@@ -43,13 +43,14 @@ struct FindTop {
   DWORD pid;
   HWND owner;  // nullptr: the unowned palette
   HWND found;
+  bool anyClass = false;  // a window of another program than the palette
 };
 
 BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
   auto* f = reinterpret_cast<FindTop*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
-  if (pid != f->pid || ClassOf(h) != L"K318Form") return TRUE;
+  if (pid != f->pid || (!f->anyClass && ClassOf(h) != L"K318Form")) return TRUE;
   if (GetWindow(h, GW_OWNER) != f->owner) return TRUE;
   if (!f->owner && !IsWindowVisible(h)) return TRUE;
   f->found = h;
@@ -86,6 +87,17 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
     if (GetTickCount() - start >= static_cast<DWORD>(ms)) return cond();
     Sleep(1);
   }
+}
+
+double Seconds() {
+  static const double perSecond = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / perSecond;
 }
 
 // ---- TempFolder ------------------------------------------------------------------------------
@@ -187,11 +199,22 @@ std::string ParameterFile(std::initializer_list<std::string_view> texts, int rad
 // ---- Palette ---------------------------------------------------------------------------------
 
 Palette::Palette(const TempFolder& folder, std::wstring_view exeName, bool suspended) {
+  Start(ExePath(), folder, exeName, suspended);
+}
+
+Palette::Palette(const std::wstring& program, const TempFolder& folder,
+                 std::wstring_view exeName) {
+  Start(program, folder, exeName, false);
+}
+
+void Palette::Start(const std::wstring& program, const TempFolder& folder,
+                    std::wstring_view exeName, bool suspended) {
   std::wstring exe = folder.File(exeName);
-  CopyFileW(ExePath().c_str(), exe.c_str(), FALSE);
+  CopyFileW(program.c_str(), exe.c_str(), FALSE);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + exe + L"\"";
+  startTime_ = Seconds();
   CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
                  nullptr, folder.Path().c_str(), &si, &pi_);
 }
@@ -202,10 +225,14 @@ Palette::~Palette() {
   if (pi_.hThread) CloseHandle(pi_.hThread);
 }
 
-bool Palette::WaitShown(int ms) {
+bool Palette::WaitShown(int ms) { return WaitMain(false, ms); }
+
+bool Palette::WaitVisible(int ms) { return WaitMain(true, ms); }
+
+bool Palette::WaitMain(bool anyClass, int ms) {
   return WaitFor(
-             [this] {
-               FindTop f{pi_.dwProcessId, nullptr, nullptr};
+             [this, anyClass] {
+               FindTop f{pi_.dwProcessId, nullptr, nullptr, anyClass};
                EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
                window_ = f.found;
                return window_ != nullptr || !Running();

@@ -25,6 +25,9 @@ extern const std::string kCaption;
 // Polls cond until it holds or ms have passed; the last check comes after the time is up.
 bool WaitFor(const std::function<bool()>& cond, int ms = 5000);
 
+// Seconds from a fixed moment, to the resolution of the performance counter.
+double Seconds();
+
 // A fresh folder, removed with everything in it afterwards.
 class TempFolder {
  public:
@@ -86,6 +89,8 @@ class Palette {
   // at Resume, so that two starts can be released in the same moment.
   explicit Palette(const TempFolder& folder, std::wstring_view exeName = L"k318z.exe",
                    bool suspended = false);
+  // The same with another program (another build of the palette, a baseline program).
+  Palette(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName);
   ~Palette();
   Palette(const Palette&) = delete;
   Palette& operator=(const Palette&) = delete;
@@ -93,6 +98,10 @@ class Palette {
   void Resume() const { ResumeThread(pi_.hThread); }
   // Waits until the palette window is shown; false when it never was.
   bool WaitShown(int ms = 10000);
+  // Waits until the program shows a window of any class, unowned, as its main one.
+  bool WaitVisible(int ms = 10000);
+  // Seconds() just before the process was created.
+  double StartTime() const { return startTime_; }
   // Waits until the process has ended; false when it still runs.
   bool WaitExit(int ms = 10000);
   bool Running() const;
@@ -135,8 +144,12 @@ class Palette {
   void Drain() const;
 
  private:
+  void Start(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName,
+             bool suspended);
+  bool WaitMain(bool anyClass, int ms);
   PROCESS_INFORMATION pi_{};
   HWND window_ = nullptr;
+  double startTime_ = 0;
 };
 
 // The palette's poll timer (the first timer it creates).
