@@ -43,8 +43,8 @@ double Quantile(std::vector<double> v, double q) {
 
 // The parameter file is complete when it holds its eleven CR LF lines.
 bool ParameterFileComplete(const std::wstring& path, std::string* content = nullptr) {
-  std::optional<std::string> s = ReadShared(path, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                      FILE_SHARE_DELETE);
+  std::optional<std::string> s =
+      ReadShared(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!s) return false;
   std::size_t lines = 0;
   for (std::size_t p = s->find("\r\n"); p != std::string::npos; p = s->find("\r\n", p + 2)) {

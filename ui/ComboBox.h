@@ -41,7 +41,7 @@ class ComboBox : public Control {
   std::wstring wide_;
   HWND edit_ = nullptr;
   WNDPROC editProc_ = nullptr;  // the edit field's own procedure
-  bool typing_ = false;  // inside a typed character: completion may run
+  bool typing_ = false;         // inside a typed character: completion may run
   bool settingText_ = false;
   bool listed_ = false;  // the control's list holds items_
 };

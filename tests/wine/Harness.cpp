@@ -202,8 +202,7 @@ Palette::Palette(const TempFolder& folder, std::wstring_view exeName, bool suspe
   Start(ExePath(), folder, exeName, suspended);
 }
 
-Palette::Palette(const std::wstring& program, const TempFolder& folder,
-                 std::wstring_view exeName) {
+Palette::Palette(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName) {
   Start(program, folder, exeName, false);
 }
 
