@@ -43,7 +43,7 @@ SIZE TextExtent(HFONT font, const std::wstring& text) {
 // ---- Control ---------------------------------------------------------------------------------
 
 HWND Control::CreateChild(Container& parent, const wchar_t* cls, DWORD style, DWORD exStyle,
-                          const CreateArgs& args, std::wstring_view text) {
+                          const CreateArgs& args, std::wstring_view text, bool setFont) {
   parent_ = &parent;
   Form& form = parent.OwnerForm();
   id_ = form.Register(*this);
@@ -55,7 +55,7 @@ HWND Control::CreateChild(Container& parent, const wchar_t* cls, DWORD style, DW
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                           GetModuleHandleW(nullptr), this);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+  if (setFont) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
   parent.AddChild(*this);
   return hwnd_;
 }
@@ -108,6 +108,23 @@ bool Container::HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& 
         return true;
       }
       return false;
+    }
+    case WM_MEASUREITEM: {
+      // Sent while the control's window is created: known by its id alone.
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      Control* c = form_->FromId(static_cast<int>(mis->CtlID));
+      if (!c) return false;
+      c->MeasureItem(mis);
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      Control* c = form_->FromId(static_cast<int>(dis->CtlID));
+      if (!c || c->Handle() != dis->hwndItem) return false;
+      c->DrawItem(dis);
+      result = TRUE;
+      return true;
     }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);

@@ -40,6 +40,10 @@ class Control {
   virtual void Command(WORD) {}
   // A WM_NOTIFY notification sent by this control.
   virtual LRESULT Notify(NMHDR*) { return 0; }
+  // WM_MEASUREITEM and WM_DRAWITEM for an owner-drawn control; the first may come while the
+  // control's window is being created, before Handle() is set.
+  virtual void MeasureItem(MEASUREITEMSTRUCT*) {}
+  virtual void DrawItem(const DRAWITEMSTRUCT*) {}
   // Gives the form a chance at keyboard input before the dialog manager.
   virtual bool PreTranslate(MSG&) { return false; }
 
@@ -55,9 +59,10 @@ class Control {
   void SetFocus();
 
  protected:
-  // Creates a window of a system class and ties it to this control.
+  // Creates a window of a system class and ties it to this control; gives it the form's font
+  // unless setFont is false.
   HWND CreateChild(Container& parent, const wchar_t* cls, DWORD style, DWORD exStyle,
-                   const CreateArgs& args, std::wstring_view text);
+                   const CreateArgs& args, std::wstring_view text, bool setFont = true);
   // Puts proc (a ui::WindowProc) in place of the procedure of h, this control's window or a part
   // of it, with this control in h's user data; returns the procedure replaced, which proc hands
   // what it leaves alone. Unlike the common controls' subclassing, a message costs no look-up of
