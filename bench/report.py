@@ -20,7 +20,9 @@ def read(path):
     values, samples = {}, {}
     for line in open(path):
         parts = line.split()
-        if len(parts) == 6 and parts[0] == "sample":
+        if len(parts) == 3 and parts[0] == "keysample":
+            values.setdefault(parts[1] + "_samples", []).append(float(parts[2]))
+        elif len(parts) == 6 and parts[0] == "sample":
             _, name, rnd, visible, idle, ws = parts
             samples.setdefault(name, {})[int(rnd)] = (float(visible), float(idle), float(ws))
         elif len(parts) == 2:
@@ -60,6 +62,19 @@ def ratio(samples, top, bottom, field, resamples=2000):
         boot.append(statistics.median(x[i] for i in pick) / statistics.median(y[i] for i in pick))
     boot.sort()
     return value, boot[int(0.025 * resamples)], boot[int(0.975 * resamples) - 1], len(rounds)
+
+
+def sample_ratio(x, y, resamples=2000):
+    """Ratio of the medians of two independent samples, with a bootstrap 95 % interval."""
+    value = statistics.median(x) / statistics.median(y)
+    rng = random.Random(318)
+    boot = []
+    for _ in range(resamples):
+        bx = [x[rng.randrange(len(x))] for _ in x]
+        by = [y[rng.randrange(len(y))] for _ in y]
+        boot.append(statistics.median(bx) / statistics.median(by))
+    boot.sort()
+    return value, boot[int(0.025 * resamples)], boot[int(0.975 * resamples) - 1], len(x)
 
 
 def fmt_ratio(r):
@@ -110,10 +125,12 @@ def figures(path):
         row(label, measured, baseline, fmt_ratio(q), goal, met)
 
     startup_row("start-up to visible, against the floor (median of %d)" % n, "startup_empty",
-                "startup_floor", "visible", 1.05)
+                "startup_floor", "visible", 1.00)
     startup_row("start-up to input-idle, against the floor", "startup_empty", "startup_floor",
-                "idle", 1.05)
+                "idle", 1.00)
     if "startup_previous" in s:
+        startup_row("  previous build, to visible, against the floor", "startup_previous",
+                    "startup_floor", "visible", None)
         startup_row("  previous build, to input-idle, against the floor", "startup_previous",
                     "startup_floor", "idle", None)
         startup_row("  this build against the previous one, to input-idle", "startup_empty",
@@ -129,6 +146,9 @@ def figures(path):
     startup_row("  same, to visible", "startup_full", "startup_empty", "visible", None)
     startup_row("peak working set, against the floor (median)", "startup_empty", "startup_floor",
                 "ws", 1.02)
+    if "startup_previous" in s:
+        startup_row("  previous build, against the floor", "startup_previous", "startup_floor",
+                    "ws", None)
     startup_row("  8 x 32766 presets, against the empty start", "startup_full", "startup_empty",
                 "ws", None)
     late = sum(int(r.get(k + "_file_late", 0)) for k in ("startup_empty", "startup_full"))
@@ -149,6 +169,11 @@ def figures(path):
                 "%.3f %%" % (100 * t / 1000 / w2), "-", "-")
             row("  of it the caret (the floor active, same seconds)", "%.1f ms" % c, "-",
                 "%.3f %%" % (100 * c / 1000 / w2), "-", "-")
+            # Each active with its caret blinking: the palette's time above the floor's is what
+            # its timer and its controls cost beyond the same window doing nothing.
+            above = 100 * (r["idle_cpu_ms"] / 1000 / wall - c / 1000 / w2)
+            row("  palette active above the floor active", "%.1f ms" % r["idle_cpu_ms"],
+                "%.1f ms" % c, "%+.3f %% of a core" % above, "<= 0.02 %", yes(above <= 0.02))
         else:
             row("  of it the palette's timer", "failed", "-", "-", "-", "-")
         if "idle_minimal_cpu_ms" in r:
@@ -167,6 +192,12 @@ def figures(path):
                 "< 2 ms" if goal else "-", yes(m < 2) if goal else "-")
         else:
             row(label, "failed", "-", "-", "< 2 ms" if goal else "-", "-")
+        if key == "keys_empty" and "keys_previous_samples" in r and "keys_empty_samples" in r:
+            q = sample_ratio(r["keys_empty_samples"], r["keys_previous_samples"])
+            row("  this build against the previous one (%d keys each)" % q[3],
+                "%.2f ms" % statistics.median(r["keys_empty_samples"]),
+                "%.2f ms" % statistics.median(r["keys_previous_samples"]), fmt_ratio(q), "<= 0.70",
+                yes(q[0] <= 0.70))
 
     for op in ("Read", "Write"):
         own, raw = r.get("BM_%sSettings_ms" % op), r.get("BM_%sRaw_ms" % op)

@@ -1,7 +1,8 @@
 // Measures the palette against its floor (the same window doing nothing else) and the minimal
 // window program, all started the same way from here: start-up time to visible and to idle,
-// peak working set, CPU time while idle and keystroke latency. Prints "name value" and "sample"
-// lines for scripts/bench.sh.
+// peak working set, CPU time while idle and keystroke latency, each of them also for a previous
+// build when one is given. Prints "name value" and "sample" lines for scripts/bench.sh. Programs
+// are started, found and driven through the Wine test harness.
 //
 //   startup_driver <k318z.exe> <minimal_window.exe> <minimal_window_cc.exe> <floor_window.exe>
 //                  <runs> <idle seconds> <keystrokes> [<previous k318z.exe>]
@@ -15,40 +16,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "os/Text.h"
+#include "tests/wine/Harness.h"
+
+using namespace k318test;
+
 namespace {
-
-double Now() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-std::wstring Widen(const char* s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
-  if (!w.empty() && w[0] == L'/') {
-    std::replace(w.begin(), w.end(), L'/', L'\\');
-    w = L"Z:" + w;
-  }
-  return w;
-}
-
-std::string ToCp932(const std::wstring& w) {
-  int n = WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
-                              nullptr);
-  std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -65,69 +42,17 @@ double Quantile(std::vector<double> v, double q) {
 
 // ---- Files ----------------------------------------------------------------------------------
 
-class Folder {
- public:
-  Folder() {
-    static int counter = 0;
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    wchar_t name[64];
-    swprintf(name, 64, L"k318b-%lu-%d", GetCurrentProcessId(), ++counter);
-    path_ = std::wstring(base) + name;
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~Folder() {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-          DeleteFileW(File(fd.cFileName).c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(path_.c_str());
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::wstring& Path() const { return path_; }
-  std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
-
- private:
-  std::wstring path_;
-};
-
-bool ReadFileBytes(const std::wstring& path, std::string& out) {
-  out.clear();
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return true;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-            put == bytes.size();
-  return CloseHandle(h) && ok;
-}
-
 // The parameter file is complete when it holds its eleven CR LF lines.
 bool ParameterFileComplete(const std::wstring& path, std::string* content = nullptr) {
-  std::string s;
-  if (!ReadFileBytes(path, s)) return false;
+  std::optional<std::string> s =
+      ReadShared(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (!s) return false;
   std::size_t lines = 0;
-  for (std::size_t p = s.find("\r\n"); p != std::string::npos; p = s.find("\r\n", p + 2)) ++lines;
-  if (content) *content = s;
-  return lines == 11 && s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0;
+  for (std::size_t p = s->find("\r\n"); p != std::string::npos; p = s->find("\r\n", p + 2)) {
+    ++lines;
+  }
+  if (content) *content = *s;
+  return lines == 11 && s->size() >= 2 && s->compare(s->size() - 2, 2, "\r\n") == 0;
 }
 
 std::string LineOf(const std::string& s, int index) {
@@ -145,172 +70,57 @@ std::string LineOf(const std::string& s, int index) {
 // firstCount, the first list holds that many instead (longer than the editor makes).
 std::string FullSettings(int firstCount = 32766) {
   static const char* const kUnits[] = {"", "図寸mm", "ｍ", "図寸ｍ"};
-  std::string s = "196\r\n104\r\n193\r\n115\r\n0\r\n";
+  std::vector<std::vector<std::string>> kinds(8);
   char num[32];
-  for (int k = 1; k <= 8; ++k) {
-    const int count = k == 1 ? firstCount : 32766;
-    s += std::to_string(count) + "\r\n";
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const int count = k == 0 ? firstCount : 32766;
     for (int i = 0; i < count; ++i) {
       snprintf(num, sizeof num, "%d.%d", i % 1000, i % 10);
-      s += num;
-      if (k <= 3) s += kUnits[i % 4];
-      s += "\r\n";
+      kinds[k].push_back(std::string(num) + (k < 3 ? kUnits[i % 4] : ""));
     }
   }
-  return s;
+  return Settings(0, std::move(kinds));
 }
 
-// ---- Processes and windows -------------------------------------------------------------------
+// ---- Processes -------------------------------------------------------------------------------
 
-struct FindTop {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<FindTop*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  if (pid != f->pid || GetWindow(h, GW_OWNER) || !IsWindowVisible(h)) return TRUE;
-  f->found = h;
-  return FALSE;
+// Polls until the program shows its window and, when paramFile is given, the file is complete.
+// Seconds since the start, or -1.
+double WaitReady(Palette& p, const std::wstring* paramFile, double timeout = 120) {
+  bool shown = false, file = paramFile == nullptr;
+  while (Seconds() - p.StartTime() < timeout && p.Running()) {
+    if (!shown) shown = p.WaitVisible(0);
+    if (!file) file = ParameterFileComplete(*paramFile);
+    if (shown && file) return Seconds() - p.StartTime();
+    Sleep(1);
+  }
+  return -1;
 }
 
-HWND VisibleWindowOf(DWORD pid) {
-  FindTop f{pid, nullptr};
-  EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
-  return f.found;
+// The Unix process behind a program started in folder as name, found through its command line,
+// which Wine sets to the Windows path of the executable: Wine's GetProcessTimes gives 0 for other
+// processes.
+std::wstring UnixProcFolder(const TempFolder& folder, const wchar_t* name) {
+  const std::string want = os::WideToCp932(folder.File(name));
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
+  std::wstring found;
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
+    std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
+    std::optional<std::string> cmd = ReadShared(dir + L"\\cmdline");
+    if (cmd && cmd->size() >= want.size() &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cmd->data(),
+                       static_cast<int>(want.size()), want.data(),
+                       static_cast<int>(want.size())) == CSTR_EQUAL) {
+      found = dir;
+      break;
+    }
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return found;
 }
-
-struct FindChild {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindChildProc(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<FindChild*>(lp);
-  wchar_t cls[32] = {};
-  GetClassNameW(GetParent(h), cls, 32);
-  // A combo box's own children have ids of their own that may collide.
-  if (GetDlgCtrlID(h) == f->id && lstrcmpiW(cls, L"ComboBox") != 0) {
-    f->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-class Child {
- public:
-  // Copies exe into folder and starts it there; the clock starts just before CreateProcess.
-  Child(const std::wstring& exe, const Folder& folder, const wchar_t* name) {
-    copy_ = folder.File(name);
-    const std::wstring& copy = copy_;
-    CopyFileW(exe.c_str(), copy.c_str(), FALSE);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    std::wstring cmd = L"\"" + copy + L"\"";
-    start_ = Now();
-    ok_ = CreateProcessW(copy.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                         folder.Path().c_str(), &si, &pi_);
-  }
-  ~Child() {
-    if (ok_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-      Close(30000);
-      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 1);
-      WaitForSingleObject(pi_.hProcess, 10000);
-    }
-    if (ok_) {
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return ok_; }
-  bool Running() const { return ok_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
-  double StartTime() const { return start_; }
-  HANDLE Process() const { return pi_.hProcess; }
-
-  // Polls until a visible window exists and, when paramFile is given, the file is complete.
-  // Returns seconds since the start (or -1); shownAt gets the time of the window alone.
-  double WaitReady(const std::wstring* paramFile, double* shownAt, double timeout = 120) {
-    double shown = -1, file = paramFile ? -1 : 0;
-    while (Now() - start_ < timeout && Running()) {
-      if (shown < 0) {
-        window_ = VisibleWindowOf(pi_.dwProcessId);
-        if (window_) shown = Now() - start_;
-      }
-      if (file < 0 && ParameterFileComplete(*paramFile)) file = Now() - start_;
-      if (shown >= 0 && file >= 0) break;
-      Sleep(1);
-    }
-    if (shownAt) *shownAt = shown;
-    if (shown < 0 || file < 0) return -1;
-    return std::max(shown, file);
-  }
-
-  // Polls for the visible window alone, then waits until the process is idle for input (its
-  // first paint is done). Seconds since the start, or -1.
-  bool WaitShown(double* visible, double* idle, double timeout = 120) {
-    *visible = *idle = -1;
-    while (Now() - start_ < timeout && Running()) {
-      window_ = VisibleWindowOf(pi_.dwProcessId);
-      if (window_) {
-        *visible = Now() - start_;
-        break;
-      }
-      Sleep(1);
-    }
-    if (*visible < 0) return false;
-    if (WaitForInputIdle(pi_.hProcess, static_cast<DWORD>(timeout * 1000)) != 0) return false;
-    *idle = Now() - start_;
-    return true;
-  }
-
-  HWND Window() const { return window_; }
-  HWND Control(int id) const {
-    FindChild f{id, nullptr};
-    EnumChildWindows(window_, FindChildProc, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-  }
-
-  bool Close(DWORD ms) {
-    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-    return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0;
-  }
-
-  // The Unix process behind this one, found through its command line, which Wine sets to the
-  // Windows path of the executable: Wine's GetProcessTimes gives 0 for other processes.
-  std::wstring UnixProcFolder() const {
-    const std::string want = ToCp932(copy_);
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
-    std::wstring found;
-    if (h == INVALID_HANDLE_VALUE) return found;
-    do {
-      if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
-      std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
-      std::string cmd;
-      if (ReadFileBytes(dir + L"\\cmdline", cmd) && cmd.size() >= want.size() &&
-          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cmd.data(),
-                         static_cast<int>(want.size()), want.data(),
-                         static_cast<int>(want.size())) == CSTR_EQUAL) {
-        found = dir;
-        break;
-      }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return found;
-  }
-
- private:
-  std::wstring copy_;
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
-  double start_ = 0;
-  HWND window_ = nullptr;
-};
 
 // ---- The measurements ------------------------------------------------------------------------
 
@@ -325,16 +135,15 @@ struct StartupSample {
 // slow the start itself (every read is a round trip to the wineserver).
 StartupSample StartOnce(const std::wstring& exe, bool palette, const std::string& settings) {
   StartupSample s;
-  Folder folder;
-  if (!settings.empty()) WriteFileBytes(folder.File(L"k318z.dat"), settings);
+  TempFolder folder;
+  if (!settings.empty()) folder.Write(L"k318z.dat", settings);
   std::wstring param = folder.File(L"k318.dat");
-  Child child(exe, folder, palette ? L"k318z.exe" : L"baseline.exe");
-  if (!child.Started()) return s;
-  double visible = -1, idle = -1;
-  if (child.WaitShown(&visible, &idle)) {
-    s.visible = visible;
-    s.idle = idle;
+  Palette child(exe, folder, palette ? L"k318z.exe" : L"baseline.exe");
+  if (child.WaitVisible(120000)) {
+    s.visible = Seconds() - child.StartTime();
+    if (WaitForInputIdle(child.Process(), 120000) == 0) s.idle = Seconds() - child.StartTime();
   }
+  if (s.idle < 0) s.visible = -1;
   if (palette && s.idle >= 0) s.fileLate = !ParameterFileComplete(param);
   // Peaks only grow: let the rest of start-up settle before reading them. Under Wine
   // PeakWorkingSetSize is the Unix VmHWM, a true peak; PeakPagefileUsage is the current
@@ -404,10 +213,9 @@ double CpuSecondsOf(const std::wstring& procDir) {
   double total = 0;
   do {
     if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
-    std::string stat;
-    if (ReadFileBytes(procDir + L"\\task\\" + fd.cFileName + L"\\schedstat", stat)) {
-      total += std::strtod(stat.c_str(), nullptr) * 1e-9;
-    }
+    std::optional<std::string> stat =
+        ReadShared(procDir + L"\\task\\" + fd.cFileName + L"\\schedstat");
+    if (stat) total += std::strtod(stat->c_str(), nullptr) * 1e-9;
   } while (FindNextFileW(h, &fd));
   FindClose(h);
   return total;
@@ -419,19 +227,20 @@ double CpuSecondsOf(const std::wstring& procDir) {
 // caret blinks, so the palette's time is its once-a-second timer alone and the floor's the caret.
 void Idle(const std::wstring& palette, const std::wstring& minimal, const std::wstring& floor,
           int seconds) {
-  Folder folder, minimalFolder, floorFolder;
+  TempFolder folder, minimalFolder, floorFolder;
   std::wstring param = folder.File(L"k318.dat");
-  Child base(minimal, minimalFolder, L"minimal_window.exe");
-  base.WaitReady(nullptr, nullptr);
-  Child flo(floor, floorFolder, L"floor_window.exe");
-  flo.WaitReady(nullptr, nullptr);
-  Child child(palette, folder, L"k318z.exe");
-  if (!child.Started() || child.WaitReady(&param, nullptr) < 0) {
+  Palette base(minimal, minimalFolder, L"minimal_window.exe");
+  WaitReady(base, nullptr);
+  Palette flo(floor, floorFolder, L"floor_window.exe");
+  WaitReady(flo, nullptr);
+  Palette child(palette, folder, L"k318z.exe");
+  if (WaitReady(child, &param) < 0) {
     std::printf("idle_failed 1\n");
     return;
   }
-  const std::wstring proc = child.UnixProcFolder(), baseProc = base.UnixProcFolder(),
-                     floorProc = flo.UnixProcFolder();
+  const std::wstring proc = UnixProcFolder(folder, L"k318z.exe"),
+                     baseProc = UnixProcFolder(minimalFolder, L"minimal_window.exe"),
+                     floorProc = UnixProcFolder(floorFolder, L"floor_window.exe");
   if (proc.empty() || floorProc.empty()) {
     std::printf("idle_failed 1\n");
     return;
@@ -449,10 +258,10 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
       continue;
     }
     double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), f0 = CpuSecondsOf(floorProc);
-    double t0 = Now();
+    double t0 = Seconds();
     Sleep(static_cast<DWORD>(seconds) * 1000);
     double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), f1 = CpuSecondsOf(floorProc);
-    double t1 = Now();
+    double t1 = Seconds();
     if (c0 < 0 || c1 < 0 || f0 < 0 || f1 < 0 || !child.Running()) {
       std::printf("%s_failed 1\n", ph.name);
       continue;
@@ -465,57 +274,86 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
   std::fflush(stdout);
 }
 
-// Keystrokes into ComboBox1's edit field, each timed until the parameter file holds the text.
-void Keys(const char* name, const std::wstring& palette, int count, const std::string& settings) {
-  Folder folder;
-  if (!settings.empty()) WriteFileBytes(folder.File(L"k318z.dat"), settings);
+// Keystrokes into ComboBox1's edit field, each timed until the parameter file holds the text, in
+// one start of the program; the times in ms are added to times. False when it could not be run.
+bool KeysOnce(const std::wstring& palette, int count, const std::string& settings,
+              std::vector<double>& times, std::vector<double>& base, int& mismatches) {
+  TempFolder folder;
+  if (!settings.empty()) folder.Write(L"k318z.dat", settings);
   std::wstring param = folder.File(L"k318.dat");
-  Child child(palette, folder, L"k318z.exe");
-  HWND combo = nullptr, edit = nullptr;
-  if (child.Started() && child.WaitReady(&param, nullptr) >= 0) combo = child.Control(1001);
-  if (combo) edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
-  if (!edit) {
-    std::printf("%s_failed 1\n", name);
-    return;
-  }
+  Palette child(palette, folder, L"k318z.exe");
+  HWND edit = nullptr;
+  if (WaitReady(child, &param) >= 0) edit = child.ComboEdit("ComboBox1");
+  if (!edit) return false;
   // A cycle: select all and type '1' (completes when a preset begins with it), '2', two
   // backspaces (never complete); every one changes the text.
   const wchar_t kCycle[] = {L'1', L'2', L'\b', L'\b'};
   std::string content;
   // What the measurement costs by itself: a message that does nothing, and one read of the file.
-  std::vector<double> base;
   for (int i = 0; i < count; ++i) {
-    double t0 = Now();
+    double t0 = Seconds();
     SendMessageW(edit, WM_NULL, 0, 0);
     ParameterFileComplete(param, &content);
-    base.push_back((Now() - t0) * 1e3);
+    base.push_back((Seconds() - t0) * 1e3);
   }
-  std::vector<double> times;
-  int mismatches = 0;
   wchar_t text[512];
   for (int i = 0; i < count; ++i) {
     wchar_t ch = kCycle[i % 4];
     if (ch == L'1') SendMessageW(edit, EM_SETSEL, 0, -1);
-    double t0 = Now();
+    double t0 = Seconds();
     SendMessageW(edit, WM_CHAR, ch, 1);
     bool complete = ParameterFileComplete(param, &content);
-    double t1 = Now();
+    double t1 = Seconds();
     // Untimed check that the file shows the text; if not yet, keep the clock running.
     int n = static_cast<int>(SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text)));
-    std::string want = ToCp932(std::wstring(text, static_cast<std::size_t>(n)));
+    std::string want = os::WideToCp932(std::wstring(text, static_cast<std::size_t>(n)));
     if (!complete || LineOf(content, 1) != want) {
       ++mismatches;
-      while (Now() - t0 < 1.0 &&
+      while (Seconds() - t0 < 1.0 &&
              !(ParameterFileComplete(param, &content) && LineOf(content, 1) == want)) {
       }
-      t1 = Now();
+      t1 = Seconds();
     }
     times.push_back((t1 - t0) * 1e3);
   }
-  std::printf("%s_baseline_median_ms %.4f\n", name, Median(base));
-  std::printf("%s_median_ms %.4f\n%s_p90_ms %.4f\n%s_max_ms %.4f\n%s_late %d\n", name,
-              Median(times), name, Quantile(times, 0.9), name,
-              *std::max_element(times.begin(), times.end()), name, mismatches);
+  return true;
+}
+
+// The keystrokes of each build in the same run: blocks of keys, one start per block, the builds
+// taking turns at going first, so that drift of the machine falls on all alike. One
+// "keysample NAME MS" line per key, then the figures per build.
+void Keys(const std::vector<std::pair<std::string, std::wstring>>& builds, int count,
+          const std::string& settings) {
+  constexpr int kBlocks = 8;
+  const int perBlock = std::max(4, count / kBlocks);
+  struct Result {
+    std::vector<double> times, base;
+    int mismatches = 0;
+    bool failed = false;
+  };
+  std::vector<Result> results(builds.size());
+  for (int b = 0; b < kBlocks; ++b) {
+    for (std::size_t j = 0; j < builds.size(); ++j) {
+      std::size_t i = b % 2 ? builds.size() - 1 - j : j;
+      Result& r = results[i];
+      if (!r.failed) {
+        r.failed = !KeysOnce(builds[i].second, perBlock, settings, r.times, r.base, r.mismatches);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    const char* name = builds[i].first.c_str();
+    const Result& r = results[i];
+    if (r.failed || r.times.empty()) {
+      std::printf("%s_failed 1\n", name);
+      continue;
+    }
+    for (double t : r.times) std::printf("keysample %s %.4f\n", name, t);
+    std::printf("%s_baseline_median_ms %.4f\n", name, Median(r.base));
+    std::printf("%s_median_ms %.4f\n%s_p90_ms %.4f\n%s_max_ms %.4f\n%s_late %d\n", name,
+                Median(r.times), name, Quantile(r.times, 0.9), name,
+                *std::max_element(r.times.begin(), r.times.end()), name, r.mismatches);
+  }
   std::fflush(stdout);
 }
 
@@ -531,7 +369,7 @@ int CompareWindows(int argc, char** argv) {
     bool full = arg.rfind("full:", 0) == 0, longList = arg.rfind("long:", 0) == 0;
     if (full || longList) arg = arg.substr(5);
     std::string file = arg.substr(arg.find_last_of("\\/") + 1);
-    programs.push_back({std::string(argv[e]), Widen(arg.c_str()), file.rfind("k318z", 0) == 0,
+    programs.push_back({std::string(argv[e]), BuildPath(arg.c_str()), file.rfind("k318z", 0) == 0,
                         full       ? FullSettings()
                         : longList ? FullSettings(100000)
                                    : std::string()});
@@ -540,9 +378,7 @@ int CompareWindows(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--compare") return CompareWindows(argc, argv);
   if (argc != 8 && argc != 9) {
     std::fprintf(stderr,
@@ -551,24 +387,38 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const std::wstring palette = Widen(argv[1]), minimal = Widen(argv[2]);
+  const std::wstring palette = BuildPath(argv[1]), minimal = BuildPath(argv[2]);
   const int runs = std::atoi(argv[5]), idle = std::atoi(argv[6]), keys = std::atoi(argv[7]);
   if (runs > 0) {
     const std::string full = FullSettings();
     std::vector<Program> programs = {
         {"startup_minimal", minimal, false, {}},
-        {"startup_minimal_cc", Widen(argv[3]), false, {}},
-        {"startup_floor", Widen(argv[4]), false, {}},
+        {"startup_minimal_cc", BuildPath(argv[3]), false, {}},
+        {"startup_floor", BuildPath(argv[4]), false, {}},
         {"startup_empty", palette, true, {}},
         {"startup_full", palette, true, full},
     };
-    if (argc == 9) programs.push_back({"startup_previous", Widen(argv[8]), true, {}});
+    if (argc == 9) programs.push_back({"startup_previous", BuildPath(argv[8]), true, {}});
     StartupRounds(programs, runs);
   }
   if (keys > 0) {
-    Keys("keys_empty", palette, keys, {});
-    Keys("keys_full", palette, keys, FullSettings());
+    std::vector<std::pair<std::string, std::wstring>> builds = {{"keys_empty", palette}};
+    if (argc == 9) builds.emplace_back("keys_previous", BuildPath(argv[8]));
+    Keys(builds, keys, {});
+    Keys({{"keys_full", palette}}, keys, FullSettings());
   }
-  if (idle > 0) Idle(palette, minimal, Widen(argv[4]), idle);
+  if (idle > 0) Idle(palette, minimal, BuildPath(argv[4]), idle);
   return 0;
+}
+
+}  // namespace
+
+// The harness's folder throws when no folder can be made: say so rather than end unexplained.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "startup driver: %s\n", e.what());
+    return 1;
+  }
 }

@@ -60,13 +60,30 @@ target_link_libraries(k318z_checked k318ui_checked k318core_testing comctl32 gdi
 set_target_properties(k318z_checked PROPERTIES OUTPUT_NAME k318z
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checked)
 
-# The benchmark's baseline programs, which scripts/bench.sh builds with their own resources outside
-# this tree: compiled here too, so that a change that breaks them shows in every build.
-foreach(baseline floor_window minimal_window)
-  add_executable(bench_${baseline} WIN32 bench/${baseline}.c)
-  target_link_options(bench_${baseline} PRIVATE -municode)
-  target_link_libraries(bench_${baseline} comctl32 gdi32)
+# The benchmark's baseline programs, built like the palette (size flags, static, stripped): the
+# minimal window, the same with the palette's manifest and common controls (what that library
+# costs by itself), and the floor, the palette's window with its icon and manifest doing nothing
+# else. Then the driver that starts and measures them (scripts/bench.sh).
+set(BENCH_BASELINES
+  "floor_window\;bench/floor_window.c bench/floor.rc"
+  "minimal_window\;bench/minimal_window.c"
+  "minimal_window_cc\;bench/minimal_window.c bench/minimal_cc.rc")
+foreach(entry ${BENCH_BASELINES})
+  list(GET entry 0 name)
+  list(GET entry 1 sources)
+  separate_arguments(sources)
+  add_executable(bench_${name} WIN32 ${sources})
+  target_compile_options(bench_${name} PRIVATE ${SIZE_FLAGS})
+  target_link_options(bench_${name} PRIVATE ${SIZE_LINK} -municode)
+  target_link_libraries(bench_${name} PRIVATE k318_flags comctl32 gdi32)
+  set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endforeach()
+target_compile_definitions(bench_minimal_window_cc PRIVATE K318_COMMON_CONTROLS)
+set_source_files_properties(bench/floor.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/app/k318z.manifest;${CMAKE_SOURCE_DIR}/app/k318z.ico")
+set_source_files_properties(bench/minimal_cc.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/app/k318z.manifest")
 
 # A program that keeps Wine's desktop process alive between tests (see scripts/test.sh).
 add_executable(wine_keepalive tests/wine/keepalive.c)
@@ -108,6 +125,13 @@ set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RESOURCE_GROUPS disp
 add_test(NAME dist_resources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/dist/resources_test.py
   $<TARGET_FILE:k318z> $<TARGET_FILE:k318draw> ${PROJECT_VERSION})
 set_tests_properties(dist_resources PROPERTIES LABELS dist)
+
+add_executable(k318_startup_driver bench/startup_driver.cpp tests/wine/Harness.cpp)
+target_compile_options(k318_startup_driver PRIVATE -O2)
+target_link_options(k318_startup_driver PRIVATE -static -s)
+target_link_libraries(k318_startup_driver k318core psapi)
+target_compile_definitions(k318_startup_driver PRIVATE K318Z_EXE="$<TARGET_FILE:k318z>")
+set_target_properties(k318_startup_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Wall time of the settings dialog with full preset lists, driven from outside like the GUI tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp)

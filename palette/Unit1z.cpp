@@ -125,6 +125,7 @@ void TForm1::FormShow() {
   os::Path exe = os::ExecutablePath();
   Unit2z::BaseFolder = exe.substr(0, exe.find_last_of("\\/") + 1);
   ParameterFilePath = Unit2z::BaseFolder + std::string(Unit2z::kParameterFileName);
+  FeedbackFilePath = Unit2z::BaseFolder + std::string(Unit2z::kFeedbackFileName);
   FeedbackFileAge.reset();
   LastSyncTime = os::Now();
   InstanceCount = 0;
@@ -140,9 +141,7 @@ void TForm1::FormShow() {
   ArrangePalette();
   BringOntoScreenIfLost();  // with the size the arrangement gave it
   ReadParameterFile(ParameterFilePath);
-  ShowParameters();
-  Timer1.SetInterval(kPollInterval);
-  Timer1.SetEnabled(true);
+  ShowParameters();  // an edit: it starts the poll
 }
 
 // The palette closes, by any means: the first instance saves the settings.
@@ -203,38 +202,41 @@ void TForm1::ArrangePalette() {
   }
 }
 
+// The texts, the radio marks set once, and the modes as the marks show them (any mode other
+// than 0 is the second alternative; the end-angle or arc-angle pair brings its start angle),
+// written once.
 void TForm1::ShowParameters() {
   for (const ComboKind& c : kCombos) (this->*c.combo).SetText(Parameters.Text(c.kind));
-  // Unchecking an unchecked button changes nothing but costs the button's redraw.
-  for (ui::RadioButton* r : {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4}) {
-    if (r->Checked()) r->SetChecked(false);
-  }
-  // All four are unchecked now, so checking runs their click handlers, which write the file.
-  // The second write holds all the first one would (and the modes it normalises), so the writes
-  // are held and made once, after both.
-  holdParameterWrites_ = true;
-  parameterWriteHeld_ = false;
-  auto release = [this] {
-    holdParameterWrites_ = false;
-    if (parameterWriteHeld_) WriteParameterFile(ParameterFilePath);
-  };
-  try {
-    (Parameters.RadiusMode == 0 ? RadioButton1 : RadioButton2).SetChecked(true);
-    (Parameters.AngleMode == 0 ? RadioButton3 : RadioButton4).SetChecked(true);
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+  Edit([this] {
+    Parameters.RadiusMode = Parameters.RadiusMode == 0 ? 0 : 1;
+    Parameters.AngleMode = Parameters.AngleMode == 0 ? 0 : 1;
+    RadioButton1.SetMark(Parameters.RadiusMode == 0);
+    RadioButton2.SetMark(Parameters.RadiusMode == 1);
+    RadioButton3.SetMark(Parameters.AngleMode == 0);
+    RadioButton4.SetMark(Parameters.AngleMode == 1);
+    Parameters.Text(4) = (Parameters.AngleMode == 0 ? ComboBox4 : ComboBox6).Text();
+  });
 }
 
 // ---- Editing ---------------------------------------------------------------------------------
 
 // Every edit stops the poll, changes the parameter set (and with it, for some, the mode and the
 // radio buttons), writes the parameter file and starts the poll again. A radio button that
-// becomes checked runs its own click handler.
+// becomes checked runs its own click handler, an edit inside this one: only the outermost edit
+// writes and restarts the poll, so that the file never pairs a new mode with an old text.
 template <class Change>
 void TForm1::Edit(Change change) {
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(++d) {}
+    ~Depth() { --n; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+  } depth(editDepth_);
+  if (depth.n > 1) {
+    change();
+    return;
+  }
   Timer1.SetEnabled(false);
   change();
   WriteParameterFile(ParameterFilePath);
@@ -341,7 +343,13 @@ void TForm1::RadioButton4Click() {
 // ---- Feedback --------------------------------------------------------------------------------
 
 // About once a second: take over values the drawing command wrote back, when they are newer.
+// A tick that finds nothing to do costs one query of the feedback file's age; the timer then
+// runs on as it is.
 void TForm1::Timer1Timer() {
+  if (!ParameterWriteOwed) {
+    std::optional<os::FileMark> mark = os::GetFileMark(FeedbackFilePath);
+    if (!mark || mark == FeedbackFileAge) return;
+  }
   Timer1.SetEnabled(false);
   Timer1.SetInterval(kBusyInterval);
   if (ParameterWriteOwed) WriteParameterFile(ParameterFilePath);
@@ -391,14 +399,9 @@ void TForm1::WriteSettingsFile(const os::Path& path) {
 void TForm1::ReadParameterFile(const os::Path& path) { Unit2z::ReadParameters(path, Parameters); }
 
 void TForm1::WriteParameterFile(const os::Path& path) {
-  if (holdParameterWrites_) {
-    parameterWriteHeld_ = true;
-    return;
-  }
   ParameterWriteOwed = !Unit2z::WriteParameters(path, Parameters);
 }
 
 bool TForm1::ReadFeedbackFile() {
-  return Unit2z::ReadFeedback(Unit2z::BaseFolder + std::string(Unit2z::kFeedbackFileName),
-                              FeedbackFileAge, Feedback);
+  return Unit2z::ReadFeedback(FeedbackFilePath, FeedbackFileAge, Feedback);
 }

@@ -64,6 +64,7 @@ class TForm1 : public ui::Form {
   bool ReadFeedbackFile();
 
   os::Path ParameterFilePath;
+  os::Path FeedbackFilePath;
   Unit2z::ParameterSet Parameters;
   std::optional<os::FileMark> FeedbackFileAge;  // nullopt: not read yet, a mark no file has
   double LastSyncTime = 0;
@@ -76,9 +77,7 @@ class TForm1 : public ui::Form {
   template <class Change>
   void Edit(Change change);
   void SaveSettings();
-  // While ShowParameters runs the click handlers, their writes of the parameter file are held.
-  bool holdParameterWrites_ = false;
-  bool parameterWriteHeld_ = false;
+  int editDepth_ = 0;  // edits running, the outermost first
   // The settings file was not read to its end: it is kept under a backup name before the close
   // replaces it.
   bool settingsReadStopped_ = false;

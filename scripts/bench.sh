@@ -7,7 +7,7 @@
 #   bash scripts/bench.sh [--quick] [--previous EXE] [--size-report]
 #   bash scripts/bench.sh --compare RUNS [full:|long:]EXE...
 #     --quick: fewer runs and 10 s of idle polling
-#     --previous EXE: also start another build of the palette in the same rounds
+#     --previous EXE: also start and type into another build of the palette in the same rounds
 #     --compare: only start-up of the given programs, interleaved, against the first one
 #                (full:EXE with eight full lists, long:EXE with 100 000 entries in the first)
 #     --size-report: only list what makes up k318z.exe, from a linker map of a separate build
@@ -42,7 +42,9 @@ if [ "$size_report" = 1 ]; then
 fi
 
 cmake --preset bench-win >/dev/null || exit 1
-cmake --build "$win" -j "$jobs" --target k318z wine_keepalive >/dev/null || exit 1
+# The palette, its baselines and the driver, all built by CMake with the project's flags.
+cmake --build "$win" -j "$jobs" --target k318z wine_keepalive k318_startup_driver \
+  bench_floor_window bench_minimal_window bench_minimal_window_cc >/dev/null || exit 1
 cmake --preset bench-native >/dev/null || exit 1
 # Built only where Google Benchmark is installed and the benchmark's source exists.
 settings_bench="not in the build"
@@ -50,28 +52,6 @@ if ninja -C "$native" -t targets all 2>/dev/null | grep -q '^k318_settings_bench
   settings_bench="did not build"
   cmake --build "$native" -j "$jobs" --target k318_settings_bench >/dev/null && settings_bench=ok
 fi
-
-# The baseline and the driver: built like the program (static, size flags) but outside its
-# CMake tree, which the tests own.
-mkdir -p "$win/bench"
-i686-w64-mingw32-gcc-posix -Os -ffunction-sections -fdata-sections -municode -mwindows -static \
-  -Wl,--gc-sections -s bench/minimal_window.c -o "$win/bench/minimal_window.exe" || exit 1
-# The same with the palette's manifest and common controls: what that library costs by itself.
-printf '1 24 "%s"\n' "$PWD/app/k318z.manifest" >"$win/bench/minimal_cc.rc"
-i686-w64-mingw32-windres "$win/bench/minimal_cc.rc" -O coff -o "$win/bench/minimal_cc.res" &&
-  i686-w64-mingw32-gcc-posix -Os -ffunction-sections -fdata-sections -municode -mwindows -static \
-    -Wl,--gc-sections -s -DK318_COMMON_CONTROLS bench/minimal_window.c "$win/bench/minimal_cc.res" \
-    -lcomctl32 -o "$win/bench/minimal_window_cc.exe" || exit 1
-# The floor: the palette's window doing nothing else, with its manifest and icon.
-printf '1 ICON "%s"\n1 24 "%s"\n' "$PWD/app/k318z.ico" "$PWD/app/k318z.manifest" \
-  >"$win/bench/floor.rc"
-i686-w64-mingw32-windres "$win/bench/floor.rc" -O coff -o "$win/bench/floor.res" &&
-  i686-w64-mingw32-gcc-posix -Os -ffunction-sections -fdata-sections -municode -mwindows -static \
-    -Wl,--gc-sections -s bench/floor_window.c "$win/bench/floor.res" -lcomctl32 \
-    -o "$win/bench/floor_window.exe" || exit 1
-i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -fexec-charset=CP932 -DUNICODE \
-  -D_UNICODE -static -s bench/startup_driver.cpp -o "$win/bench/startup_driver.exe" -lpsapi ||
-  exit 1
 
 # under_wine ARGS...: the driver with ARGS in a private X display and Wine prefix, torn down after.
 under_wine() {
@@ -82,7 +62,7 @@ under_wine() {
     k318_start_xvfb
     k318_start_wine
     k318_keepalive "$win/wine_keepalive.exe"
-    wine "$win/bench/startup_driver.exe" "$@" 2>/dev/null | tr -d '\r'
+    wine "$win/bench/k318_startup_driver.exe" "$@" 2>/dev/null | tr -d '\r'
   )
 }
 

@@ -1,7 +1,8 @@
 // The one way the program hands the system a function to call back. An exception cannot unwind
 // through user32 or comctl32 frames (the cross build unwinds with tables those frames lack): it
-// would end the program and lose the run's settings. So every window procedure, subclass
-// procedure and enumeration callback is one of the adapters below, made from a body that is an
+// would end the program and lose the run's settings. So every window procedure (a control's
+// procedure put in place of its class's own included) and enumeration callback is one of the
+// adapters below, made from a body that is an
 // ordinary function; the adapter stops every exception at the boundary and gives the system a
 // fallback. A handler cut short this way is as if it had not run to its end.
 #pragma once
@@ -33,13 +34,6 @@ void Guarded(Body&& body) noexcept {
 template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   return Guarded<LRESULT>(0, [&] { return Body(h, msg, wp, lp); });
-}
-
-// A subclass procedure (SetWindowSubclass): likewise.
-template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR)>
-LRESULT CALLBACK SubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                              DWORD_PTR data) noexcept {
-  return Guarded<LRESULT>(0, [&] { return Body(h, msg, wp, lp, id, data); });
 }
 
 // An EnumWindows or EnumChildWindows callback: a failure ends the enumeration, which then

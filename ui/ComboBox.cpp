@@ -1,4 +1,4 @@
-// The editable drop-down combo box: its closed height made exact by measuring, change events
+// The editable drop-down combo box: its closed height given at its creation, change events
 // for the user's edits only, completion from its list while typing, and a list filled only when
 // it is first needed.
 #include "ui/ComboBox.h"
@@ -61,65 +61,136 @@ bool FillAtOnce() {
 #else
 constexpr bool FillAtOnce() { return false; }
 #endif
+
+// The height of a font's characters, measured once per font on a memory DC.
+int FontHeight(HFONT font) {
+  static HFONT measured = nullptr;
+  static int height = 0;
+  if (font != measured) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    measured = font;
+    height = tm.tmHeight;
+  }
+  return height;
+}
+
+// Wine sizes an owner-drawn drop-down box from the answer for its field (item -1): the field is
+// 6 px higher than the answer and the box 4 px higher than the field. Windows may count the
+// frame otherwise, which Create checks and corrects; what a box showed is learnt for the next.
+constexpr int kWineFieldToBox = 10;
+int fieldAnswerCorrection = 0;
 }  // namespace
 
+// The box is owner-drawn only so that it can be given its closed height while it is created:
+// sized afterwards, each box and its list's own window (under Wine an X window each) would be
+// resized once for the font and once for the height. Its rows are drawn as the system draws
+// those of a list that is not owner-drawn, and it keeps its strings (CBS_HASSTRINGS) for anyone
+// who reads them.
 void ComboBox::Create(Container& parent, const CreateArgs& args) {
   CreateArgs a = args;
   a.Height = args.Height + kDropRows * 13 + 2;  // a drop-down's window height is its list's
-  CreateChild(parent, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_GROUP, 0, a,
-              L"");
-  // Make the closed box exactly as high as the layout says, whatever the font. Systems differ in
-  // what the field height they report means, so the first box corrects by measuring; the others
-  // of the same font and height take the field height it settled on in one step, since every
-  // correction resizes the box and its list's own window (under Wine an X window each).
-  struct Settled {
-    HFONT font;
-    int height, reported, field;
-  };
-  static Settled settled{};
+  closedHeight_ = args.Height;
+  // The font goes to the edit field and the list, never to the box: WM_SETFONT to the box
+  // recomputes its height.
+  CreateChild(
+      parent, L"COMBOBOX",
+      CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_GROUP,
+      0, a, L"", false);
   HFONT font = parent.OwnerForm().Font();
-  if (font && settled.font == font && settled.height == args.Height) {
-    if (settled.field != settled.reported) {
-      SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), settled.field);
-    }
-  } else {
-    auto reported =
-        static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    int field = reported;
-    for (int i = 0; i < 4; ++i) {
-      RECT r;
-      GetWindowRect(hwnd_, &r);
-      int shown = r.bottom - r.top;
-      if (shown == args.Height) {
-        settled = Settled{font, args.Height, reported, field};
-        break;
-      }
-      field += args.Height - shown;
-      SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  if (r.bottom - r.top != args.Height) {
+    fieldAnswerCorrection += args.Height - (r.bottom - r.top);
+    CorrectHeight(args.Height);
   }
   SendMessageW(hwnd_, CB_SETMINVISIBLE, kDropRows, 0);
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   if (GetComboBoxInfo(hwnd_, &info)) {
     edit_ = info.hwndItem;
-    SetWindowSubclass(edit_, &SubclassProc<&ComboBox::EditProc>, 1,
-                      reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(info.hwndList, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    editProc_ = Subclass(edit_, &WindowProc<&ComboBox::EditProc>);
   }
   if (!args.Caption.empty()) SetText(args.Caption);  // created empty: nothing to set otherwise
 }
 
-LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<ComboBox*>(data);
+// The closed box's height by measuring, where the answer for the field did not give it: the
+// field height is corrected by what the box shows, a few times at most.
+void ComboBox::CorrectHeight(int height) {
+  auto field = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int i = 0; i < 4; ++i) {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    int shown = r.bottom - r.top;
+    if (shown == height) break;
+    field += height - shown;
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+void ComboBox::MeasureItem(MEASUREITEMSTRUCT* mis) {
+  if (mis->itemID == static_cast<UINT>(-1)) {
+    int answer = closedHeight_ - kWineFieldToBox + fieldAnswerCorrection;
+    mis->itemHeight = static_cast<UINT>(answer > 1 ? answer : 1);
+  } else {
+    // The row height of a list that is not owner-drawn: its font's height.
+    mis->itemHeight = static_cast<UINT>(FontHeight(parent_->OwnerForm().Font()));
+  }
+}
+
+// A row as the system's own list draws it under Wine: the text one pixel in from the left on the
+// row's background, the highlight colours for the selected row, a focus rectangle for the focused
+// one (Windows's own list may place the text a pixel or two otherwise). The list has selected its
+// font and the colours of its parent's reply to WM_CTLCOLORLISTBOX.
+void ComboBox::DrawItem(const DRAWITEMSTRUCT* dis) {
+  HDC dc = dis->hDC;
+  RECT rc = dis->rcItem;
+  if (dis->itemAction == ODA_FOCUS) {
+    DrawFocusRect(dc, &rc);
+    return;
+  }
+  std::wstring text;
+  if (dis->itemID != static_cast<UINT>(-1)) {
+    auto n = static_cast<int>(SendMessageW(hwnd_, CB_GETLBTEXTLEN, dis->itemID, 0));
+    if (n > 0) {
+      text.resize(static_cast<std::size_t>(n) + 1);
+      n = static_cast<int>(
+          SendMessageW(hwnd_, CB_GETLBTEXT, dis->itemID, reinterpret_cast<LPARAM>(text.data())));
+      text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    }
+  }
+  bool selected = (dis->itemState & ODS_SELECTED) != 0;
+  COLORREF oldBk = 0, oldText = 0;
+  if (selected) {
+    oldBk = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    oldText = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  ExtTextOutW(dc, rc.left + 1, rc.top, ETO_OPAQUE | ETO_CLIPPED, &rc,
+              text.empty() ? nullptr : text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  if (selected) {
+    SetBkColor(dc, oldBk);
+    SetTextColor(dc, oldText);
+  }
+  if (dis->itemState & ODS_FOCUS) DrawFocusRect(dc, &rc);
+}
+
+LRESULT ComboBox::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = Of<ComboBox>(h);
   if (IsUserInput(msg)) self->EnsureListed();
   if (msg == WM_CHAR && wp >= 0x20 && wp != 0x7F) {
     // Only a typed character may complete; deleting never does.
     self->typing_ = true;
-    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    LRESULT r = CallWindowProcW(self->editProc_, h, msg, wp, lp);
     self->typing_ = false;
     return r;
   }
-  return DefSubclassProc(h, msg, wp, lp);
+  return CallWindowProcW(self->editProc_, h, msg, wp, lp);
 }
 
 void ComboBox::Command(WORD code) {

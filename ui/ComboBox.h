@@ -10,6 +10,8 @@ class ComboBox : public Control {
   void Create(Container& parent, const CreateArgs& args) override;
   void BindEvent(std::function<void()> f) override { onChange = std::move(f); }
   void Command(WORD code) override;
+  void MeasureItem(MEASUREITEMSTRUCT* mis) override;
+  void DrawItem(const DRAWITEMSTRUCT* dis) override;
 
   // Runs on every edit of the text by the user and every change of the selected entry.
   std::function<void()> onChange;
@@ -24,8 +26,9 @@ class ComboBox : public Control {
   void EnsureListed();
 
  private:
-  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);  // ui::SubclassProc
+  static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   void Complete();
+  void CorrectHeight(int height);
   // The exact bytes of the list: the first entry, then those of the caller's list.
   struct Items {
     std::string first;
@@ -39,8 +42,10 @@ class ComboBox : public Control {
   Items items_;
   std::string text_;  // the text last set, and its wide form
   std::wstring wide_;
+  int closedHeight_ = 0;
   HWND edit_ = nullptr;
-  bool typing_ = false;  // inside a typed character: completion may run
+  WNDPROC editProc_ = nullptr;  // the edit field's own procedure
+  bool typing_ = false;         // inside a typed character: completion may run
   bool settingText_ = false;
   bool listed_ = false;  // the control's list holds items_
 };

@@ -43,7 +43,7 @@ SIZE TextExtent(HFONT font, const std::wstring& text) {
 // ---- Control ---------------------------------------------------------------------------------
 
 HWND Control::CreateChild(Container& parent, const wchar_t* cls, DWORD style, DWORD exStyle,
-                          const CreateArgs& args, std::wstring_view text) {
+                          const CreateArgs& args, std::wstring_view text, bool setFont) {
   parent_ = &parent;
   Form& form = parent.OwnerForm();
   id_ = form.Register(*this);
@@ -55,9 +55,15 @@ HWND Control::CreateChild(Container& parent, const wchar_t* cls, DWORD style, DW
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                           GetModuleHandleW(nullptr), this);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+  if (setFont) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
   parent.AddChild(*this);
   return hwnd_;
+}
+
+WNDPROC Control::Subclass(HWND h, WNDPROC proc) {
+  SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  return reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
 }
 
 RECT Control::Bounds() const {
@@ -114,6 +120,23 @@ bool Container::HandleContainerMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& 
         return true;
       }
       return false;
+    }
+    case WM_MEASUREITEM: {
+      // Sent while the control's window is created: known by its id alone.
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      Control* c = form_->FromId(static_cast<int>(mis->CtlID));
+      if (!c) return false;
+      c->MeasureItem(mis);
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      Control* c = form_->FromId(static_cast<int>(dis->CtlID));
+      if (!c || c->Handle() != dis->hwndItem) return false;
+      c->DrawItem(dis);
+      result = TRUE;
+      return true;
     }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
@@ -201,12 +224,13 @@ void Label::Create(Container& parent, const CreateArgs& args) {
 
 // ---- RadioButton -----------------------------------------------------------------------------
 
-namespace {
 // Arrow keys move to the next radio button of the same parent and check it, as in a dialog's
 // group; Tab reaches only the checked one, so this is the keyboard's way to the others.
-LRESULT RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<RadioButton*>(data);
-  if (msg == WM_GETDLGCODE) return DefSubclassProc(h, msg, wp, lp) | DLGC_WANTARROWS;
+LRESULT RadioButton::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = Of<RadioButton>(h);
+  if (msg == WM_GETDLGCODE) {
+    return CallWindowProcW(self->buttonProc_, h, msg, wp, lp) | DLGC_WANTARROWS;
+  }
   if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) {
     std::vector<RadioButton*> group;
     for (Control* c : self->Parent()->Children()) {
@@ -222,13 +246,12 @@ LRESULT RadioProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR da
     }
     return 0;
   }
-  return DefSubclassProc(h, msg, wp, lp);
+  return CallWindowProcW(self->buttonProc_, h, msg, wp, lp);
 }
-}  // namespace
 
 void RadioButton::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"BUTTON", BS_RADIOBUTTON | WS_GROUP, 0, args, W(args.Caption));
-  SetWindowSubclass(hwnd_, &SubclassProc<&RadioProc>, 1, reinterpret_cast<DWORD_PTR>(this));
+  buttonProc_ = Subclass(hwnd_, &WindowProc<&RadioButton::Proc>);
 }
 
 void RadioButton::Command(WORD code) {
@@ -405,24 +428,22 @@ void Edit::SetText(std::string_view text) {
 
 // ---- Memo ------------------------------------------------------------------------------------
 
-namespace {
 // Tab, Enter and Esc leave a read-only memo to the dialog manager. Without DLGC_HASSETSEL the
 // dialog manager does not select the whole help text when Tab reaches it, which would also
 // scroll it to the end; the caret stays where it was, at the top until the user moves it.
-LRESULT MemoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-  LRESULT r = DefSubclassProc(h, msg, wp, lp);
+LRESULT Memo::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = CallWindowProcW(Of<Memo>(h)->editProc_, h, msg, wp, lp);
   if (msg == WM_GETDLGCODE) {
     r &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
   }
   return r;
 }
-}  // namespace
 
 void Memo::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"EDIT",
               ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_GROUP,
               WS_EX_CLIENTEDGE, args, L"");
-  SetWindowSubclass(hwnd_, &SubclassProc<&MemoProc>, 1, 0);
+  editProc_ = Subclass(hwnd_, &WindowProc<&Memo::Proc>);
 }
 
 void Memo::SetLines(const std::vector<std::string_view>& lines) {

@@ -41,6 +41,10 @@ class Control {
   virtual void Command(WORD) {}
   // A WM_NOTIFY notification sent by this control.
   virtual LRESULT Notify(NMHDR*) { return 0; }
+  // WM_MEASUREITEM and WM_DRAWITEM for an owner-drawn control; the first may come while the
+  // control's window is being created, before Handle() is set.
+  virtual void MeasureItem(MEASUREITEMSTRUCT*) {}
+  virtual void DrawItem(const DRAWITEMSTRUCT*) {}
   // Gives the form a chance at keyboard input before the dialog manager.
   virtual bool PreTranslate(MSG&) { return false; }
 
@@ -56,9 +60,20 @@ class Control {
   void SetFocus();
 
  protected:
-  // Creates a window of a system class and ties it to this control.
+  // Creates a window of a system class and ties it to this control; gives it the form's font
+  // unless setFont is false.
   HWND CreateChild(Container& parent, const wchar_t* cls, DWORD style, DWORD exStyle,
-                   const CreateArgs& args, std::wstring_view text);
+                   const CreateArgs& args, std::wstring_view text, bool setFont = true);
+  // Puts proc (a ui::WindowProc) in place of the procedure of h, this control's window or a part
+  // of it, with this control in h's user data; returns the procedure replaced, which proc hands
+  // what it leaves alone. Unlike the common controls' subclassing, a message costs no look-up of
+  // a window property (under Wine a request to the server each).
+  WNDPROC Subclass(HWND h, WNDPROC proc);
+  // The control whose window, or part of it, h is.
+  template <class T>
+  static T* Of(HWND h) {
+    return static_cast<T*>(reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA)));
+  }
   HWND hwnd_ = nullptr;
   Container* parent_ = nullptr;
   int id_ = 0;
@@ -128,6 +143,10 @@ class RadioButton : public Control {
   void SetChecked(bool checked);
   // Sets the mark only: no event, no siblings (for radio groups).
   void SetMark(bool checked);
+
+ private:
+  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
+  WNDPROC buttonProc_ = nullptr;
 };
 
 class Button : public Control {
@@ -195,6 +214,10 @@ class Memo : public Control {
  public:
   void Create(Container& parent, const CreateArgs& args) override;
   void SetLines(const std::vector<std::string_view>& lines);
+
+ private:
+  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
+  WNDPROC editProc_ = nullptr;
 };
 
 // Tabs over sheets. Access keys in the tab captions ("&0") select their tab.

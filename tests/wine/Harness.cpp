@@ -43,13 +43,14 @@ struct FindTop {
   DWORD pid;
   HWND owner;  // nullptr: the unowned palette
   HWND found;
+  bool anyClass = false;  // a window of another program than the palette
 };
 
 BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
   auto* f = reinterpret_cast<FindTop*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
-  if (pid != f->pid || ClassOf(h) != L"K318Form") return TRUE;
+  if (pid != f->pid || (!f->anyClass && ClassOf(h) != L"K318Form")) return TRUE;
   if (GetWindow(h, GW_OWNER) != f->owner) return TRUE;
   if (!f->owner && !IsWindowVisible(h)) return TRUE;
   f->found = h;
@@ -86,6 +87,17 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
     if (GetTickCount() - start >= static_cast<DWORD>(ms)) return cond();
     Sleep(1);
   }
+}
+
+double Seconds() {
+  static const double perSecond = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / perSecond;
 }
 
 std::string Settings(int screen, std::vector<std::vector<std::string>> kinds, Positions at) {
@@ -125,11 +137,21 @@ std::string FeedbackFile(double stamp, std::initializer_list<std::string_view> t
 // ---- Palette ---------------------------------------------------------------------------------
 
 Palette::Palette(const TempFolder& folder, std::wstring_view exeName, bool suspended) {
+  Start(ExePath(), folder, exeName, suspended);
+}
+
+Palette::Palette(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName) {
+  Start(program, folder, exeName, false);
+}
+
+void Palette::Start(const std::wstring& program, const TempFolder& folder,
+                    std::wstring_view exeName, bool suspended) {
   std::wstring exe = folder.File(exeName);
-  CopyFileW(ExePath().c_str(), exe.c_str(), FALSE);
+  CopyFileW(program.c_str(), exe.c_str(), FALSE);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + exe + L"\"";
+  startTime_ = Seconds();
   CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
                  nullptr, folder.Path().c_str(), &si, &pi_);
 }
@@ -140,10 +162,14 @@ Palette::~Palette() {
   if (pi_.hThread) CloseHandle(pi_.hThread);
 }
 
-bool Palette::WaitShown(int ms) {
+bool Palette::WaitShown(int ms) { return WaitMain(false, ms); }
+
+bool Palette::WaitVisible(int ms) { return WaitMain(true, ms); }
+
+bool Palette::WaitMain(bool anyClass, int ms) {
   return WaitFor(
-             [this] {
-               FindTop f{pi_.dwProcessId, nullptr, nullptr};
+             [this, anyClass] {
+               FindTop f{pi_.dwProcessId, nullptr, nullptr, anyClass};
                EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
                window_ = f.found;
                return window_ != nullptr || !Running();
@@ -269,6 +295,53 @@ POINT Palette::PositionOf(HWND h) const {
   POINT p{r.left, r.top};
   ScreenToClient(GetParent(h), &p);
   return p;
+}
+
+FolderWatch::FolderWatch(const TempFolder& dir) : dir_(dir) {
+  handle_ = CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Arm();
+}
+
+FolderWatch::~FolderWatch() {
+  CancelIo(handle_);
+  CloseHandle(handle_);
+  CloseHandle(event_);
+}
+
+std::optional<std::vector<std::wstring>> FolderWatch::Arrivals() {
+  dir_.Write(L"watch-marker", "");
+  std::vector<std::wstring> names;
+  while (WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0) {
+    DWORD got = 0;
+    if (!GetOverlappedResult(handle_, &ov_, &got, FALSE) || got == 0) break;
+    bool marker = false;
+    for (auto* e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buf_);;
+         e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(reinterpret_cast<char*>(e) +
+                                                        e->NextEntryOffset)) {
+      std::wstring name(e->FileName, e->FileNameLength / sizeof(wchar_t));
+      bool arrived = e->Action == FILE_ACTION_ADDED || e->Action == FILE_ACTION_RENAMED_NEW_NAME;
+      if (arrived && name == L"watch-marker") marker = true;
+      if (!marker && arrived) names.push_back(name);
+      if (!e->NextEntryOffset) break;
+    }
+    Arm();
+    if (marker) {
+      dir_.Remove(L"watch-marker");
+      return names;
+    }
+  }
+  return std::nullopt;
+}
+
+void FolderWatch::Arm() {
+  ResetEvent(event_);
+  ov_ = OVERLAPPED{};
+  ov_.hEvent = event_;
+  ReadDirectoryChangesW(handle_, buf_, sizeof buf_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr,
+                        &ov_, nullptr);
 }
 
 bool Tick(const Palette& p, int ms) {

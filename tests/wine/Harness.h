@@ -30,6 +30,29 @@ bool WaitFor(const std::function<bool()>& cond, int ms = 5000);
 using testfiles::ReadShared;
 using testfiles::TempFolder;
 
+// Seconds from a fixed moment, to the resolution of the performance counter.
+double Seconds();
+
+// The names a folder saw created or renamed into it, in order, as the system reports them.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const TempFolder& dir);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  // Everything since the last call: writes a marker file of its own and reads until the marker
+  // shows, so that every earlier change has been reported (the system reports them in order);
+  // nullopt when the system did not report the marker.
+  std::optional<std::vector<std::wstring>> Arrivals();
+
+ private:
+  void Arm();
+  const TempFolder& dir_;
+  HANDLE handle_, event_;
+  OVERLAPPED ov_{};
+  alignas(DWORD) char buf_[16384];
+};
+
 // Window positions as a settings file holds them.
 struct Positions {
   int paletteLeft = 196, paletteTop = 104, dialogLeft = 193, dialogTop = 115;
@@ -54,6 +77,8 @@ class Palette {
   // at Resume, so that two starts can be released in the same moment.
   explicit Palette(const TempFolder& folder, std::wstring_view exeName = L"k318z.exe",
                    bool suspended = false);
+  // The same with another program (another build of the palette, a baseline program).
+  Palette(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName);
   ~Palette();
   Palette(const Palette&) = delete;
   Palette& operator=(const Palette&) = delete;
@@ -61,6 +86,10 @@ class Palette {
   void Resume() const { ResumeThread(pi_.hThread); }
   // Waits until the palette window is shown; false when it never was.
   bool WaitShown(int ms = 10000);
+  // Waits until the program shows a window of any class, unowned, as its main one.
+  bool WaitVisible(int ms = 10000);
+  // Seconds() just before the process was created.
+  double StartTime() const { return startTime_; }
   // Waits until the process has ended; false when it still runs.
   bool WaitExit(int ms = 10000) const;
   bool Running() const;
@@ -113,8 +142,12 @@ class Palette {
   void Drain() const;
 
  private:
+  void Start(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName,
+             bool suspended);
+  bool WaitMain(bool anyClass, int ms);
   PROCESS_INFORMATION pi_{};
   HWND window_ = nullptr;
+  double startTime_ = 0;
 };
 
 // The palette's poll timer (the first timer it creates).

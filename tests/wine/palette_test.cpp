@@ -204,6 +204,44 @@ TEST_F(PaletteTest, RadioButtonsSwitchTheStartAngleAndACheckedOneWritesNothing) 
   EXPECT_FALSE(p->Checked("RadioButton1"));
 }
 
+// An edit that switches a mode checks a radio button, whose own handler is an edit too: the
+// file is written once per user edit, with the final texts and modes, never a new mode beside
+// the other alternative's text.
+TEST_F(PaletteTest, AModeSwitchingEditWritesTheFileOnceWithItsFinalContent) {
+  Start("", ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 1));
+  ASSERT_EQ(WaitForInputIdle(p->Process(), 10000), 0u);
+  struct Step {
+    const char* control;
+    const char* typed;  // nullptr: a click
+    std::string file;
+  };
+  // Each step switches a mode; the two start-angle boxes hold different texts from step 4 on.
+  const Step steps[] = {
+      {"ComboBox2", "9", ParameterFile({"1", "29", "3", "4", "5", "6", "7", "8"}, 0, 1)},
+      {"ComboBox3", "9", ParameterFile({"1", "29", "39", "4", "5", "6", "7", "8"}, 1, 1)},
+      {"ComboBox4", "9", ParameterFile({"1", "29", "39", "49", "5", "6", "7", "8"}, 1, 0)},
+      {"ComboBox6", "8", ParameterFile({"1", "29", "39", "48", "5", "6", "7", "8"}, 1, 1)},
+      {"ComboBox5", "9", ParameterFile({"1", "29", "39", "49", "59", "6", "7", "8"}, 1, 0)},
+      {"ComboBox7", "9", ParameterFile({"1", "29", "39", "48", "59", "69", "7", "8"}, 1, 1)},
+      {"RadioButton3", nullptr, ParameterFile({"1", "29", "39", "49", "59", "69", "7", "8"}, 1, 0)},
+      {"RadioButton4", nullptr, ParameterFile({"1", "29", "39", "48", "59", "69", "7", "8"}, 1, 1)},
+  };
+  FolderWatch watch(dir);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.control);
+    if (s.typed) {
+      p->Key(s.control, VK_END);  // caret after the text; moving it writes nothing
+      p->Type(s.control, s.typed);
+    } else {
+      p->Click(s.control);
+    }
+    auto arrivals = watch.Arrivals();
+    ASSERT_TRUE(arrivals) << "the folder's changes were not reported";
+    EXPECT_EQ(std::count(arrivals->begin(), arrivals->end(), std::wstring(L"k318.dat")), 1);
+    EXPECT_EQ(dir.Read(L"k318.dat"), s.file);
+  }
+}
+
 TEST_F(PaletteTest, AfterStartTheFileHoldsWhatIsShown) {
   struct Case {
     const char* name;

@@ -34,63 +34,6 @@ FileState StateOf(const TempFolder& dir, const wchar_t* name) {
   return {dir.Read(name), dir.WriteTime(name)};
 }
 
-// The names a folder saw created or renamed into it, in order, as the system reports them.
-class FolderWatch {
- public:
-  explicit FolderWatch(const TempFolder& dir) : dir_(dir) {
-    handle_ =
-        CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    Arm();
-  }
-  ~FolderWatch() {
-    CancelIo(handle_);
-    CloseHandle(handle_);
-    CloseHandle(event_);
-  }
-  // Everything up to now: writes a marker file of its own and reads until the marker shows, so
-  // that every earlier change has been reported (the system reports them in order).
-  std::vector<std::wstring> Arrivals() {
-    dir_.Write(L"watch-marker", "");
-    std::vector<std::wstring> names;
-    while (WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0) {
-      DWORD got = 0;
-      if (!GetOverlappedResult(handle_, &ov_, &got, FALSE) || got == 0) break;
-      bool marker = false;
-      for (auto* e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buf_);;
-           e = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(reinterpret_cast<char*>(e) +
-                                                          e->NextEntryOffset)) {
-        std::wstring name(e->FileName, e->FileNameLength / sizeof(wchar_t));
-        if (name == L"watch-marker") marker = true;
-        if (!marker &&
-            (e->Action == FILE_ACTION_ADDED || e->Action == FILE_ACTION_RENAMED_NEW_NAME)) {
-          names.push_back(name);
-        }
-        if (!e->NextEntryOffset) break;
-      }
-      Arm();
-      if (marker) return names;
-    }
-    ADD_FAILURE() << "the folder's changes were not reported";
-    return names;
-  }
-
- private:
-  void Arm() {
-    ResetEvent(event_);
-    ov_ = OVERLAPPED{};
-    ov_.hEvent = event_;
-    ReadDirectoryChangesW(handle_, buf_, sizeof buf_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr,
-                          &ov_, nullptr);
-  }
-  const TempFolder& dir_;
-  HANDLE handle_, event_;
-  OVERLAPPED ov_{};
-  alignas(DWORD) char buf_[16384];
-};
-
 }  // namespace
 
 TEST(Startup, AloneShowsOnePaletteWritesParametersAndSavesSettingsAtClose) {
@@ -305,8 +248,7 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
   }
 }
 
-// Showing the parameters checks two radio buttons whose handlers each write the parameter file:
-// the start writes it once, with both modes as the buttons show them.
+// The start writes the parameter file once, with both modes as the radio buttons show them.
 TEST(Startup, StartWritesTheParameterFileOnce) {
   TempFolder dir;
   dir.Write(L"k318.dat", ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 2, 2));
@@ -314,8 +256,9 @@ TEST(Startup, StartWritesTheParameterFileOnce) {
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
   ASSERT_EQ(WaitForInputIdle(p.Process(), 10000), 0u);
-  std::vector<std::wstring> arrivals = watch.Arrivals();
-  EXPECT_EQ(std::count(arrivals.begin(), arrivals.end(), std::wstring(L"k318.dat")), 1);
+  auto arrivals = watch.Arrivals();
+  ASSERT_TRUE(arrivals) << "the folder's changes were not reported";
+  EXPECT_EQ(std::count(arrivals->begin(), arrivals->end(), std::wstring(L"k318.dat")), 1);
   EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({"10", kU, kU, "30", kU, kU, kU, kU}, 1, 1));
   EXPECT_TRUE(p.Checked("RadioButton2"));
   EXPECT_TRUE(p.Checked("RadioButton4"));
