@@ -174,33 +174,35 @@ class HeldFile {
 #endif
 };
 
-// Holds a file without sharing until a writer's nth attempt to replace it (seen through the file
-// layer's observer), so that the attempts before it are refused as for a reader holding it.
-class HeldUntilReplace {
+// Holds a file without sharing until the file layer's nth attempt at op on it (seen through its
+// observer): an open or a replacement refused until then, as for a scanner, a backup program or a
+// reader holding it for a moment.
+class HeldUntil {
  public:
-  HeldUntilReplace(const std::string& path, int releaseAt)
-      : file_(path, false, false), releaseAt_(releaseAt) {
+  HeldUntil(const std::string& path, os::Op op, int releaseAt)
+      : file_(path, false, false), op_(op), releaseAt_(releaseAt) {
     self_ = this;
     os::SetOpObserver(&Observe);
   }
-  ~HeldUntilReplace() {
+  ~HeldUntil() {
     os::SetOpObserver(nullptr);
     self_ = nullptr;
   }
-  HeldUntilReplace(const HeldUntilReplace&) = delete;
-  HeldUntilReplace& operator=(const HeldUntilReplace&) = delete;
+  HeldUntil(const HeldUntil&) = delete;
+  HeldUntil& operator=(const HeldUntil&) = delete;
   bool Held() const { return file_.Held(); }
   int Attempts() const { return attempts_; }
   void Release() { file_.Release(); }
 
  private:
   static void Observe(os::Op op) {
-    if (op == os::Op::Replace && self_ && ++self_->attempts_ == self_->releaseAt_) {
+    if (self_ && op == self_->op_ && ++self_->attempts_ == self_->releaseAt_) {
       self_->file_.Release();
     }
   }
-  inline static HeldUntilReplace* self_ = nullptr;
+  inline static HeldUntil* self_ = nullptr;
   HeldFile file_;
+  os::Op op_;
   int releaseAt_;
   int attempts_ = 0;
 };

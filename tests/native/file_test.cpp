@@ -326,7 +326,7 @@ TEST_F(FileTest, CommitRetriesAReplaceRefusedWhileTheTargetIsHeld) {
     SCOPED_TRACE(c.tries);
     const std::string target = dir.File("held.txt");
     WriteBytes(target, "old\r\n");
-    testfiles::HeldUntilReplace reader(target, 3);
+    testfiles::HeldUntil reader(target, os::Op::Replace, 3);
     ASSERT_TRUE(reader.Held());
     os::LineWriter out;
     ASSERT_TRUE(out.Create(target));

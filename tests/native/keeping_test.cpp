@@ -165,50 +165,20 @@ TEST_F(Keeping, BackupTakesTheFirstFreeNameAndNeverReplacesOne) {
   EXPECT_FALSE(testfiles::PathExists(path + ".bak3"));
 }
 
-// Holds a file without sharing until a reader's nth attempt to open it (seen through the file
-// layer's observer), as a scanner or backup program holding it for a moment does.
-class HeldUntilOpen {
- public:
-  HeldUntilOpen(const std::string& path, int releaseAt)
-      : file_(path, false, false), releaseAt_(releaseAt) {
-    self_ = this;
-    os::SetOpObserver(&Observe);
-  }
-  ~HeldUntilOpen() {
-    os::SetOpObserver(nullptr);
-    self_ = nullptr;
-  }
-  HeldUntilOpen(const HeldUntilOpen&) = delete;
-  HeldUntilOpen& operator=(const HeldUntilOpen&) = delete;
-  bool Held() const { return file_.Held(); }
-  int Attempts() const { return attempts_; }
-
- private:
-  static void Observe(os::Op op) {
-    if (op == os::Op::Open && self_ && ++self_->attempts_ == self_->releaseAt_) {
-      self_->file_.Release();
-    }
-  }
-  inline static HeldUntilOpen* self_ = nullptr;
-  testfiles::HeldFile file_;
-  int releaseAt_;
-  int attempts_ = 0;
-};
-
 TEST_F(Keeping, SettingsHeldForAMomentAreWaitedForByACountOfTries) {
   if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
   const std::string file =
       Lines({"1", "2", "3", "4", "0", "1", "kept", "0", "0", "0", "0", "0", "0", "0"});
   WriteBytes(path, file);
   {
-    HeldUntilOpen holder(path, 5);
+    testfiles::HeldUntil holder(path, os::Op::Open, 5);
     ASSERT_TRUE(holder.Held());
     EXPECT_EQ(Read(path), ReadResult::Whole);
     EXPECT_EQ(holder.Attempts(), 5);
     EXPECT_EQ(Unit2z::PresetList[1], std::vector<std::string>{"kept"});
   }
   {
-    HeldUntilOpen holder(path, 1000);  // never released while the reader tries
+    testfiles::HeldUntil holder(path, os::Op::Open, 1000);  // never released while the reader tries
     EXPECT_EQ(Read(path), ReadResult::Stopped);
     EXPECT_EQ(holder.Attempts(), os::kWaitOutHolder.Tries);
   }
@@ -223,7 +193,7 @@ TEST_F(Keeping, AParameterFileHeldForAMomentKeepsItsValues) {
   WriteBytes(pathDat, file);
   Unit2z::ParameterSet params;
   {
-    HeldUntilOpen holder(pathDat, 5);
+    testfiles::HeldUntil holder(pathDat, os::Op::Open, 5);
     ASSERT_TRUE(holder.Held());
     EXPECT_TRUE(Unit2z::ReadParameters(pathDat, params));
     EXPECT_EQ(holder.Attempts(), 5);
@@ -235,7 +205,7 @@ TEST_F(Keeping, AParameterFileHeldForAMomentKeepsItsValues) {
   {
     // Held past every try: a failed read as before, the defaults (the holder keeps the file
     // from being deleted).
-    HeldUntilOpen holder(pathDat, 1000);
+    testfiles::HeldUntil holder(pathDat, os::Op::Open, 1000);
     EXPECT_FALSE(Unit2z::ReadParameters(pathDat, params));
     EXPECT_EQ(holder.Attempts(), os::kWaitOutHolder.Tries);
   }

@@ -257,7 +257,7 @@ TEST_F(ParameterTest, WriteRefusedForAMomentIsRetriedAndLands) {
   WriteBytes(path, Lines({kHeader, "old"}));
   const ParameterSet p = Params({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 0);
   {
-    testfiles::HeldUntilReplace reader(path, 3);
+    testfiles::HeldUntil reader(path, os::Op::Replace, 3);
     ASSERT_TRUE(reader.Held());
     EXPECT_TRUE(Unit2z::WriteParameters(path, p));
     EXPECT_EQ(reader.Attempts(), 3);

@@ -1,6 +1,7 @@
 #include "tests/wine/Harness.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "os/Text.h"
@@ -366,6 +367,24 @@ void MouseClick(HWND window, POINT at) {
   in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, in, sizeof(INPUT));
+}
+
+bool PutOnClipboard(std::string_view cp932) {
+  static HWND owner = CreateWindowW(L"STATIC", L"clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                    nullptr, nullptr);
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  std::wstring wide = os::Cp932ToWide(cp932);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  bool put = false;
+  if (mem) {
+    std::memcpy(GlobalLock(mem), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    put = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+    if (!put) GlobalFree(mem);
+  }
+  CloseClipboard();
+  return put;
 }
 
 void PressKeys(std::initializer_list<WORD> keys) {

@@ -167,6 +167,10 @@ void MouseClick(HWND window, POINT at);
 void MouseClick(HWND window);
 void PressKeys(std::initializer_list<WORD> keys);  // pressed in order, released in reverse
 
+// Puts a CP932 text on the clipboard as Unicode text, for a paste; false when it could not. The
+// clipboard needs an owner window for the data to be accepted: one of this process's, kept.
+bool PutOnClipboard(std::string_view cp932);
+
 // True when the palette's thread answers within ms.
 bool Responds(const Palette& p, int ms = 5000);
 

@@ -250,19 +250,9 @@ TEST(Keeping, PaletteBoxesTakeTextsOfAnyLength) {
   p.Drain();
   EXPECT_TRUE(line(8) == loaded + "8") << "typing at the end of 40000 characters";
 
-  HWND owner = CreateWindowW(L"STATIC", L"clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr,
-                             nullptr, nullptr);
-  ASSERT_TRUE(OpenClipboard(owner));
-  EmptyClipboard();
-  std::wstring wide = os::Cp932ToWide(pasted);
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
-  memcpy(GlobalLock(mem), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(mem);
-  ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, mem));
-  CloseClipboard();
+  ASSERT_TRUE(PutOnClipboard(pasted));
   PostMessageW(p.ComboEdit("ComboBox1"), WM_PASTE, 0, 0);
   p.Drain();
-  DestroyWindow(owner);
   EXPECT_TRUE(p.Text("ComboBox1") == pasted) << p.Text("ComboBox1").size() << " characters";
   EXPECT_TRUE(line(1) == pasted);
 }
