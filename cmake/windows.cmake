@@ -100,7 +100,9 @@ if(WINE_TEST_SOURCES)
   # belong to one display: each GUI test takes a shard (a display with its own prefix) to itself.
   # The hardening tests hold the longest runs: they start first (a higher COST), so that the shards
   # share out the rest around them even before CTest has timed a run.
-  set(GUI_TEST_PROPERTIES TIMEOUT 120 RESOURCE_GROUPS display:1 LABELS gui)
+  # The time-out is only against a hang: the longest runs are bounded by counts and take minutes
+  # on a busy machine of two cores.
+  set(GUI_TEST_PROPERTIES TIMEOUT 900 RESOURCE_GROUPS display:1 LABELS gui)
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES TEST_FILTER "Hardening.*" PROPERTIES ${GUI_TEST_PROPERTIES} COST 100)
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

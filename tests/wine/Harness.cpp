@@ -18,6 +18,21 @@ std::wstring ExePath() { return BuildPath(K318Z_EXE); }
 
 std::wstring ClassOf(HWND h);
 
+// Every program a test starts ends with the test: the test process puts itself into a job that
+// ends its members when its last handle closes, which the system does however the test ends
+// (CTest's time-out kills it). A palette left running would otherwise make every later test in
+// the same Wine prefix a second start.
+const HANDLE kEndsWithTheTest = [] {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    AssignProcessToJobObject(job, GetCurrentProcess());
+  }
+  return job;
+}();
+
 }  // namespace
 
 std::wstring BuildPath(const char* linuxPath) {
