@@ -59,6 +59,9 @@ class Editor : public ::testing::Test {
   // Alt+digit selects the tab of that kind (0: the general tab).
   void Tab(int kind) {
     PostKey(WM_SYSCHAR, '0' + kind);
+    // Handled before this returns: a key posted next is then sent to where Alt+digit left the
+    // focus, even when the tab was already the chosen one.
+    p->Drain();
     ASSERT_TRUE(WaitFor([&] {
       return IsWindowVisible(D("TabSheet" + std::to_string(kind + 1))) != FALSE;
     })) << kind;
