@@ -102,24 +102,13 @@ double WaitReady(Palette& p, const std::wstring* paramFile, double timeout = 120
 // processes.
 std::wstring UnixProcFolder(const TempFolder& folder, const wchar_t* name) {
   const std::string want = os::WideToCp932(folder.File(name));
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
-  std::wstring found;
-  if (h == INVALID_HANDLE_VALUE) return found;
-  do {
-    if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
-    std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
+  return UnixProcessWhere([&](const std::wstring& dir) {
     std::optional<std::string> cmd = ReadShared(dir + L"\\cmdline");
-    if (cmd && cmd->size() >= want.size() &&
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cmd->data(),
-                       static_cast<int>(want.size()), want.data(),
-                       static_cast<int>(want.size())) == CSTR_EQUAL) {
-      found = dir;
-      break;
-    }
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  return found;
+    return cmd && cmd->size() >= want.size() &&
+           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cmd->data(),
+                          static_cast<int>(want.size()), want.data(),
+                          static_cast<int>(want.size())) == CSTR_EQUAL;
+  });
 }
 
 // ---- The measurements ------------------------------------------------------------------------

@@ -384,6 +384,20 @@ void MouseClick(HWND window, POINT at) {
   SendInput(2, in, sizeof(INPUT));
 }
 
+std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procDir)>& match) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
+  std::wstring found;
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
+    std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
+    if (match(dir)) found = dir;
+  } while (found.empty() && FindNextFileW(h, &fd));
+  FindClose(h);
+  return found;
+}
+
 bool PutOnClipboard(std::string_view cp932) {
   static HWND owner = CreateWindowW(L"STATIC", L"clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr,
                                     nullptr, nullptr);

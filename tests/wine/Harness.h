@@ -167,6 +167,11 @@ void MouseClick(HWND window, POINT at);
 void MouseClick(HWND window);
 void PressKeys(std::initializer_list<WORD> keys);  // pressed in order, released in reverse
 
+// The folder (Z:\proc\<pid>) of the first Unix process for which match holds, empty when none
+// does: under Wine, other processes' times and memory are read there, since Wine's own queries
+// give 0 for them.
+std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procDir)>& match);
+
 // Puts a CP932 text on the clipboard as Unicode text, for a paste; false when it could not. The
 // clipboard needs an owner window for the data to be accepted: one of this process's, kept.
 bool PutOnClipboard(std::string_view cp932);

@@ -738,18 +738,10 @@ std::string ReadUnixFile(const std::wstring& path) {
 // The Unix process that maps the palette's program from folder (its only unique trace).
 std::wstring UnixProcessOf(const std::wstring& folder) {
   std::string name = os::WideToUtf8(folder.substr(folder.find_last_of(L'\\') + 1));
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
-  std::wstring found;
-  if (h == INVALID_HANDLE_VALUE) return found;
-  do {
-    if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
-    std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
-    if (ReadUnixFile(dir + L"\\cmdline").find(".exe") == std::string::npos) continue;
-    if (ReadUnixFile(dir + L"\\maps").find(name + "/") != std::string::npos) found = dir;
-  } while (found.empty() && FindNextFileW(h, &fd));
-  FindClose(h);
-  return found;
+  return UnixProcessWhere([&](const std::wstring& dir) {
+    return ReadUnixFile(dir + L"\\cmdline").find(".exe") != std::string::npos &&
+           ReadUnixFile(dir + L"\\maps").find(name + "/") != std::string::npos;
+  });
 }
 
 // A figure in KiB from /proc/<pid>/status, as bytes.
