@@ -50,8 +50,7 @@ side+=($!)
 
 k318_shards_ready build/win/wine_keepalive.exe
 k318_mount_test_fs  # a full disk and a read-only folder, where this machine allows mounting
-ctest --preset win -j "$shards" --resource-spec-file "$K318_TMP/shards.json" \
-  --output-junit "$logs/win.xml" | grep -v '^ *Start '
+ctest --preset win -j "$shards" --output-junit "$logs/win.xml" | grep -v '^ *Start '
 echo "${PIPESTATUS[0]}" >"$logs/win.rc"
 for label in core dist; do
   ctest --preset win -N -L "^$label\$" | sed -n 's/^ *Test *#[0-9]*: //p' >"$logs/$label-names"

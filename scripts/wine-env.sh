@@ -93,9 +93,9 @@ k318_start_shards() {
 }
 
 # k318_shards_ready KEEPALIVE: waits until the shards have booted, starts the keep-alive program
-# KEEPALIVE in each, and writes $K318_TMP/shards.json, which lists them for CTest
-# (--resource-spec-file): each GUI test gets a shard to itself. Shard 0 is also this shell's
-# DISPLAY and WINEPREFIX, for test discovery and the tests without a window.
+# KEEPALIVE in each, and writes $K318_TMP/shards.json, which lists them as CTest's resources (the
+# win test preset reads it from K318_SHARD_LIST): each GUI test gets a shard to itself. Shard 0 is
+# also this shell's DISPLAY and WINEPREFIX, for test discovery and the tests without a window.
 k318_shards_ready() {
   local keepalive=$1 i dir
   wait "${K318_BOOTS[@]}"
@@ -103,7 +103,8 @@ k318_shards_ready() {
     dir=$K318_SHARDS/$i
     DISPLAY=$(cat "$dir/display") WINEPREFIX=$dir/prefix k318_keepalive "$keepalive"
   done
-  python3 - "$K318_SHARD_COUNT" >"$K318_TMP/shards.json" <<'PY'
+  export K318_SHARD_LIST="$K318_TMP/shards.json"
+  python3 - "$K318_SHARD_COUNT" >"$K318_SHARD_LIST" <<'PY'
 import json, sys
 shards = [{"id": str(i), "slots": 1} for i in range(int(sys.argv[1]))]
 print(json.dumps({"version": {"major": 1, "minor": 0}, "local": [{"display": shards}]}))
