@@ -788,12 +788,7 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
-  // Under load a look through /proc can miss the process while others come and go: look again.
-  std::wstring procDir;
-  for (int i = 0; UnderWine() && i < 20 && procDir.empty(); ++i) {
-    procDir = UnixProcessOf(dir.Path());
-    if (procDir.empty()) Sleep(50);
-  }
+  const std::wstring procDir = UnixProcessOf(dir.Path());
   const std::wstring ini = dir.File(L"k318.ini");
   HWND x = p.Control("ComboBox1");
   const double base = os::Now() + 1.0 / 24;
