@@ -97,18 +97,10 @@ double WaitReady(Palette& p, const std::wstring* paramFile, double timeout = 120
   return -1;
 }
 
-// The Unix process behind a program started in folder as name, found through its command line,
-// which Wine sets to the Windows path of the executable: Wine's GetProcessTimes gives 0 for other
-// processes.
+// The Unix process behind a program started in folder as name: Wine's GetProcessTimes gives 0 for
+// other processes.
 std::wstring UnixProcFolder(const TempFolder& folder, const wchar_t* name) {
-  const std::string want = os::WideToCp932(folder.File(name));
-  return UnixProcessWhere([&](const std::wstring& dir) {
-    std::optional<std::string> cmd = ReadShared(dir + L"\\cmdline");
-    return cmd && cmd->size() >= want.size() &&
-           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cmd->data(),
-                          static_cast<int>(want.size()), want.data(),
-                          static_cast<int>(want.size())) == CSTR_EQUAL;
-  });
+  return UnixProcessMapping(folder.File(name));
 }
 
 // ---- The measurements ------------------------------------------------------------------------

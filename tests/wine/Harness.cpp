@@ -398,6 +398,42 @@ std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procD
   return found;
 }
 
+std::wstring UnixProcessMapping(const std::wstring& exe) {
+  // Wine gives a file's Unix inode as its file index; a line of maps names the inode of the file
+  // it maps in its fifth field ("address perms offset device inode path").
+  HANDLE h = CreateFileW(exe.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!known) return {};
+  const unsigned long long inode =
+      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const std::string name = os::WideToUtf8(exe.substr(exe.find_last_of(L'\\') + 1));
+  return UnixProcessWhere([&](const std::wstring& dir) {
+    const std::string maps = ReadShared(dir + L"\\maps").value_or("");
+    for (std::size_t at = 0; at < maps.size();) {
+      std::size_t end = maps.find('\n', at);
+      if (end == std::string::npos) end = maps.size();
+      const std::string_view line(maps.data() + at, end - at);
+      at = end + 1;
+      if (line.size() < name.size() + 1 ||
+          line.substr(line.size() - name.size() - 1) != "/" + name) {
+        continue;
+      }
+      std::size_t field = 0, pos = 0;
+      for (; field < 4 && pos != std::string_view::npos; ++field) {
+        pos = line.find_first_not_of(' ', line.find(' ', pos));
+      }
+      if (pos != std::string_view::npos && std::strtoull(line.data() + pos, nullptr, 10) == inode) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 bool PutOnClipboard(std::string_view cp932) {
   static HWND owner = CreateWindowW(L"STATIC", L"clipboard owner", 0, 0, 0, 0, 0, nullptr, nullptr,
                                     nullptr, nullptr);

@@ -172,6 +172,13 @@ void PressKeys(std::initializer_list<WORD> keys);  // pressed in order, released
 // give 0 for them.
 std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procDir)>& match);
 
+// The folder (Z:\proc\<pid>) of the Unix process that maps the program at exe, a Windows path,
+// matched by the program's Unix file: each Wine prefix gives out the same process ids, so a test
+// folder's Windows path (named after the test's process id) can name a folder of another prefix's
+// test run at the same time, while the program's Unix file is this one only. Empty when none maps
+// it, or outside Wine.
+std::wstring UnixProcessMapping(const std::wstring& exe);
+
 // Puts a CP932 text on the clipboard as Unicode text, for a paste; false when it could not. The
 // clipboard needs an owner window for the data to be accepted: one of this process's, kept.
 bool PutOnClipboard(std::string_view cp932);

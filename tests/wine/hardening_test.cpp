@@ -735,15 +735,6 @@ std::string ReadUnixFile(const std::wstring& path) {
   return ReadShared(path, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr).value_or("");
 }
 
-// The Unix process that maps the palette's program from folder (its only unique trace).
-std::wstring UnixProcessOf(const std::wstring& folder) {
-  std::string name = os::WideToUtf8(folder.substr(folder.find_last_of(L'\\') + 1));
-  return UnixProcessWhere([&](const std::wstring& dir) {
-    return ReadUnixFile(dir + L"\\cmdline").find(".exe") != std::string::npos &&
-           ReadUnixFile(dir + L"\\maps").find(name + "/") != std::string::npos;
-  });
-}
-
 // A figure in KiB from /proc/<pid>/status, as bytes.
 unsigned long long UnixStatus(const std::wstring& procDir, const std::string& key) {
   std::string status = ReadUnixFile(procDir + L"\\status");
@@ -788,7 +779,10 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
   dir.Write(L"k318.dat", ParameterFile({"0", "0", "0", "0", "0", "0", "3", "0"}, 0, 0));
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
-  const std::wstring procDir = UnixProcessOf(dir.Path());
+  const std::wstring procDir = UnixProcessMapping(dir.File(L"k318z.exe"));
+  if (UnderWine()) {
+    ASSERT_FALSE(procDir.empty()) << "no Unix process maps the palette's program";
+  }
   const std::wstring ini = dir.File(L"k318.ini");
   HWND x = p.Control("ComboBox1");
   const double base = os::Now() + 1.0 / 24;
