@@ -4,7 +4,11 @@
    size; in them the same 5 labels, 9 drop-down combo boxes, 4 radio buttons and 2 push buttons
    at the same places. No files, no timer, no settings dialog, no item-height correction and no
    texts in the combo boxes. Its caption differs from the palette's, so that a floor left on
-   screen never counts as a running palette. Being visible is its "shown" signal to the driver. */
+   screen never counts as a running palette. Being visible is its "shown" signal to the driver.
+   Copies of it with other names are the idle figures' references: floor_timer.exe also runs a
+   once-a-second timer that does nothing (a wake-up alone), floor_query.exe a timer that asks for
+   the attributes of a file that is not there, beside the program, as the palette's tick asks for
+   the feedback file's. */
 #include <windows.h>
 /* windows.h first: commctrl.h depends on it. */
 #include <commctrl.h>
@@ -12,6 +16,7 @@
 static HFONT g_font;
 static HBRUSH g_white;
 static HWND g_first; /* the first tab stop, which takes the focus whenever the window is active */
+static wchar_t g_missing[MAX_PATH]; /* floor_query.exe: the file its timer asks for */
 
 static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -50,6 +55,12 @@ static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_TIMER:
+      if (g_missing[0]) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        GetFileAttributesExW(g_missing, GetFileExInfoStandard, &data);
+      }
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -138,6 +149,17 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, PWSTR lpCmdLin
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
   if (g_first) SetFocus(g_first);
+  {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(NULL, self, MAX_PATH);
+    wchar_t* name = self + n;
+    while (name > self && name[-1] != L'\\') --name;
+    if (n && n < MAX_PATH && lstrcmpiW(name, L"floor_query.exe") == 0) {
+      lstrcpyW(name, L"k318.ini");
+      lstrcpyW(g_missing, self);
+    }
+    if (g_missing[0] || lstrcmpiW(name, L"floor_timer.exe") == 0) SetTimer(form, 1, 1000, NULL);
+  }
   while (GetMessageW(&m, NULL, 0, 0) > 0) {
     if (IsDialogMessageW(form, &m)) continue;
     TranslateMessage(&m);

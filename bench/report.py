@@ -169,6 +169,16 @@ def figures(path):
                 "%.3f %%" % (100 * t / 1000 / w2), "-", "-")
             row("  of it the caret (the floor active, same seconds)", "%.1f ms" % c, "-",
                 "%.3f %%" % (100 * c / 1000 / w2), "-", "-")
+            # The same seconds, without a caret: the palette's tick against a bare timer's
+            # wake-up and against a wake-up that asks for a missing file, as the tick does when
+            # the drawing command has written no feedback yet.
+            for key, label in (("timer", "a bare once-a-second timer"),
+                               ("query", "a timer asking for a missing file")):
+                k = "idle_inactive_%s_cpu_ms" % key
+                if k in r:
+                    row("  palette's timer above %s, same seconds" % label, "%.1f ms" % t,
+                        "%.1f ms" % r[k], "%+.3f %% of a core" % (100 * (t - r[k]) / 1000 / w2),
+                        "-", "-")
             # Each active with its caret blinking: the palette's time above the floor's is what
             # its timer and its controls cost beyond the same window doing nothing.
             above = 100 * (r["idle_cpu_ms"] / 1000 / wall - c / 1000 / w2)

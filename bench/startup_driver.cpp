@@ -202,18 +202,24 @@ double CpuSecondsOf(const std::wstring& procDir) {
   return total;
 }
 
-// CPU time while idle, in two phases of the given seconds with the palette, the floor and the
-// minimal window running side by side. First the palette is the active window: its focused edit
-// field blinks its caret, the figure a user sees. Then the floor is: only the active window's
-// caret blinks, so the palette's time is its once-a-second timer alone and the floor's the caret.
+// CPU time while idle, in two phases of the given seconds with the palette, the floor, the floor
+// with a bare once-a-second timer, the floor whose timer asks for a missing file, and the minimal
+// window running side by side. First the palette is the active window: its focused edit field
+// blinks its caret, the figure a user sees. Then the floor is: only the active window's caret
+// blinks, so the palette's time is its once-a-second timer alone, the floor's the caret, and the
+// two timer floors' the references the palette's tick is measured against in the same seconds.
 void Idle(const std::wstring& palette, const std::wstring& minimal, const std::wstring& floor,
           int seconds) {
-  TempFolder folder, minimalFolder, floorFolder;
+  TempFolder folder, minimalFolder, floorFolder, timerFolder, queryFolder;
   std::wstring param = folder.File(L"k318.dat");
   Palette base(minimal, minimalFolder, L"minimal_window.exe");
   WaitReady(base, nullptr);
   Palette flo(floor, floorFolder, L"floor_window.exe");
   WaitReady(flo, nullptr);
+  Palette timer(floor, timerFolder, L"floor_timer.exe");
+  WaitReady(timer, nullptr);
+  Palette query(floor, queryFolder, L"floor_query.exe");
+  WaitReady(query, nullptr);
   Palette child(palette, folder, L"k318z.exe");
   if (WaitReady(child, &param) < 0) {
     std::printf("idle_failed 1\n");
@@ -221,7 +227,9 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
   }
   const std::wstring proc = UnixProcFolder(folder, L"k318z.exe"),
                      baseProc = UnixProcFolder(minimalFolder, L"minimal_window.exe"),
-                     floorProc = UnixProcFolder(floorFolder, L"floor_window.exe");
+                     floorProc = UnixProcFolder(floorFolder, L"floor_window.exe"),
+                     timerProc = UnixProcFolder(timerFolder, L"floor_timer.exe"),
+                     queryProc = UnixProcFolder(queryFolder, L"floor_query.exe");
   if (proc.empty() || floorProc.empty()) {
     std::printf("idle_failed 1\n");
     return;
@@ -229,6 +237,11 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
   struct Phase {
     const char* name;
     HWND active;
+  };
+  struct Other {
+    const char* key;
+    const std::wstring& procDir;
+    double before = -1;
   };
   const Phase phases[] = {{"idle", child.Window()}, {"idle_inactive", flo.Window()}};
   for (const Phase& ph : phases) {
@@ -238,10 +251,12 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
       std::printf("%s_failed 1\n", ph.name);
       continue;
     }
-    double c0 = CpuSecondsOf(proc), b0 = CpuSecondsOf(baseProc), f0 = CpuSecondsOf(floorProc);
+    Other others[] = {{"minimal", baseProc}, {"timer", timerProc}, {"query", queryProc}};
+    for (Other& o : others) o.before = o.procDir.empty() ? -1 : CpuSecondsOf(o.procDir);
+    double c0 = CpuSecondsOf(proc), f0 = CpuSecondsOf(floorProc);
     double t0 = Seconds();
     Sleep(static_cast<DWORD>(seconds) * 1000);
-    double c1 = CpuSecondsOf(proc), b1 = CpuSecondsOf(baseProc), f1 = CpuSecondsOf(floorProc);
+    double c1 = CpuSecondsOf(proc), f1 = CpuSecondsOf(floorProc);
     double t1 = Seconds();
     if (c0 < 0 || c1 < 0 || f0 < 0 || f1 < 0 || !child.Running()) {
       std::printf("%s_failed 1\n", ph.name);
@@ -250,7 +265,10 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
     std::printf("%s_wall_s %.3f\n%s_cpu_ms %.3f\n%s_cpu_percent %.5f\n%s_floor_cpu_ms %.3f\n",
                 ph.name, t1 - t0, ph.name, (c1 - c0) * 1000, ph.name, 100 * (c1 - c0) / (t1 - t0),
                 ph.name, (f1 - f0) * 1000);
-    if (b0 >= 0 && b1 >= 0) std::printf("%s_minimal_cpu_ms %.3f\n", ph.name, (b1 - b0) * 1000);
+    for (const Other& o : others) {
+      const double after = o.before < 0 ? -1 : CpuSecondsOf(o.procDir);
+      if (after >= 0) std::printf("%s_%s_cpu_ms %.3f\n", ph.name, o.key, (after - o.before) * 1000);
+    }
   }
   std::fflush(stdout);
 }
