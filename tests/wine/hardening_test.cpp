@@ -7,6 +7,7 @@
 #include <psapi.h>  // needs windows.h first
 // clang-format on
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -452,14 +453,24 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
     Flag stop;
     int records = 0;
     long refused = 0;
+    // The writer runs free against the palette's ticks. Where a busy machine schedules the two so
+    // that the palette finds no complete file for many rounds, the loop below asks the writer to
+    // wait after its next record, the file complete, until the palette shows it: the race goes on
+    // to its count of take-overs however the threads are scheduled.
+    std::atomic<bool> settleWanted{false};
+    std::atomic<int> settling{0};
     Worker writer([&] {
       while (!stop.IsSet()) {
         ++records;
         refused += v.write(ini, Feedback(base + records * 1e-7, std::to_string(records)));
+        if (!settleWanted) continue;
+        settleWanted = false;
+        settling = records;
+        while (settling != 0 && !stop.IsSet()) Sleep(1);
       }
     });
 
-    long samples = 0, unsettled = 0, mixed = 0;
+    long samples = 0, unsettled = 0, mixed = 0, rounds = 0, lastNew = 0;
     std::map<std::string, int> seen;
     std::string example;
     auto sample = [&] {
@@ -471,7 +482,8 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
         return;
       }
       ++samples;
-      ++seen[a[0]];
+      if (++seen[a[0]] == 1) lastNew = rounds;
+      if (settling != 0 && a[0] == std::to_string(settling)) settling = 0;
       for (const auto& t : a) {
         if (t != a[0]) {
           ++mixed;
@@ -482,16 +494,20 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
         }
       }
     };
-    // Race until more than ten records were seen taken over; the bounds are only against a
-    // palette or writer that never gets to run.
+    // Race until more than ten records were seen taken over; the bound, a count of rounds, is
+    // only against a palette that never takes a complete file over.
     const std::size_t kMinSeen = 11;
-    const long kMaxRounds = 1000000;
-    const DWORD kMaxMs = 45000, start = GetTickCount();
-    long rounds = 0;
-    while (seen.size() < kMinSeen && rounds < kMaxRounds && GetTickCount() - start < kMaxMs) {
+    const long kPatience = 300, kMaxRounds = 50000;
+    long settles = 0;
+    while (seen.size() < kMinSeen && rounds < kMaxRounds) {
       PostTick(p);
       sample();
       ++rounds;
+      if (rounds - lastNew > kPatience && settling == 0 && !settleWanted) {
+        settleWanted = true;
+        lastNew = rounds;
+        ++settles;
+      }
     }
     stop.Set();
     writer.Join();
@@ -519,6 +535,7 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
     Report((prefix + ".samples").c_str(), Num(samples));
     Report((prefix + ".records_seen_taken_over").c_str(), Num(static_cast<long long>(seen.size())));
     Report((prefix + ".mixed").c_str(), Num(mixed));
+    Report((prefix + ".writer_waits").c_str(), Num(settles));
     EXPECT_EQ(mixed, 0) << "first mixed sample: " << example;
     EXPECT_GE(seen.size(), kMinSeen) << "bound reached after " << rounds << " rounds";
   }
