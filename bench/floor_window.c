@@ -152,9 +152,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, PWSTR lpCmdLin
   {
     wchar_t self[MAX_PATH];
     DWORD n = GetModuleFileNameW(NULL, self, MAX_PATH);
-    wchar_t* name = self + n;
+    wchar_t* name = self + (n < MAX_PATH ? n : 0);
+    *name = L'\0'; /* no name at all where the path did not fit */
     while (name > self && name[-1] != L'\\') --name;
-    if (n && n < MAX_PATH && lstrcmpiW(name, L"floor_query.exe") == 0) {
+    if (lstrcmpiW(name, L"floor_query.exe") == 0) {
       lstrcpyW(name, L"k318.ini");
       lstrcpyW(g_missing, self);
     }

@@ -97,12 +97,6 @@ double WaitReady(Palette& p, const std::wstring* paramFile, double timeout = 120
   return -1;
 }
 
-// The Unix process behind a program started in folder as name: Wine's GetProcessTimes gives 0 for
-// other processes.
-std::wstring UnixProcFolder(const TempFolder& folder, const wchar_t* name) {
-  return UnixProcessMapping(folder.File(name));
-}
-
 // ---- The measurements ------------------------------------------------------------------------
 
 struct StartupSample {
@@ -225,11 +219,11 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
     std::printf("idle_failed 1\n");
     return;
   }
-  const std::wstring proc = UnixProcFolder(folder, L"k318z.exe"),
-                     baseProc = UnixProcFolder(minimalFolder, L"minimal_window.exe"),
-                     floorProc = UnixProcFolder(floorFolder, L"floor_window.exe"),
-                     timerProc = UnixProcFolder(timerFolder, L"floor_timer.exe"),
-                     queryProc = UnixProcFolder(queryFolder, L"floor_query.exe");
+  const std::wstring proc = UnixProcessMapping(folder.File(L"k318z.exe")),
+                     baseProc = UnixProcessMapping(minimalFolder.File(L"minimal_window.exe")),
+                     floorProc = UnixProcessMapping(floorFolder.File(L"floor_window.exe")),
+                     timerProc = UnixProcessMapping(timerFolder.File(L"floor_timer.exe")),
+                     queryProc = UnixProcessMapping(queryFolder.File(L"floor_query.exe"));
   if (proc.empty() || floorProc.empty()) {
     std::printf("idle_failed 1\n");
     return;

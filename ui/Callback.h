@@ -2,9 +2,9 @@
 // through user32 or comctl32 frames (the cross build unwinds with tables those frames lack): it
 // would end the program and lose the run's settings. So every window procedure (a control's
 // procedure put in place of its class's own included) and enumeration callback is one of the
-// adapters below, made from a body that is an
-// ordinary function; the adapter stops every exception at the boundary and gives the system a
-// fallback. A handler cut short this way is as if it had not run to its end.
+// adapters below, made from a body that is an ordinary function; the adapter stops every
+// exception at the boundary and gives the system a fallback. A handler cut short this way is as
+// if it had not run to its end.
 #pragma once
 
 #include <windows.h>

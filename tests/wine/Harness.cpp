@@ -384,6 +384,8 @@ void MouseClick(HWND window, POINT at) {
   SendInput(2, in, sizeof(INPUT));
 }
 
+namespace {
+// The folder of the first Unix process under Z:\proc for which match holds; empty when none does.
 std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procDir)>& match) {
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
@@ -397,6 +399,8 @@ std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procD
   FindClose(h);
   return found;
 }
+
+}  // namespace
 
 std::wstring UnixProcessMapping(const std::wstring& exe) {
   // Wine gives a file's Unix inode as its file index; a line of maps names the inode of the file

@@ -167,16 +167,12 @@ void MouseClick(HWND window, POINT at);
 void MouseClick(HWND window);
 void PressKeys(std::initializer_list<WORD> keys);  // pressed in order, released in reverse
 
-// The folder (Z:\proc\<pid>) of the first Unix process for which match holds, empty when none
-// does: under Wine, other processes' times and memory are read there, since Wine's own queries
-// give 0 for them.
-std::wstring UnixProcessWhere(const std::function<bool(const std::wstring& procDir)>& match);
-
-// The folder (Z:\proc\<pid>) of the Unix process that maps the program at exe, a Windows path,
-// matched by the program's Unix file: each Wine prefix gives out the same process ids, so a test
-// folder's Windows path (named after the test's process id) can name a folder of another prefix's
-// test run at the same time, while the program's Unix file is this one only. Empty when none maps
-// it, or outside Wine.
+// The folder (Z:\proc\<pid>) of the Unix process that maps the program at exe, a Windows path:
+// under Wine, other processes' times and memory are read there, since Wine's own queries give 0
+// for them. It is matched by the program's Unix file: each Wine prefix gives out the same process
+// ids, so a test folder's Windows path (named after the test's process id) can name a folder of
+// another prefix's test run at the same time, while the program's Unix file is this one only.
+// Empty when none maps it, or outside Wine.
 std::wstring UnixProcessMapping(const std::wstring& exe);
 
 // Puts a CP932 text on the clipboard as Unicode text, for a paste; false when it could not. The

@@ -748,13 +748,9 @@ DWORD HandlesInSystemTable(DWORD pid) {
   return mine;
 }
 
-std::string ReadUnixFile(const std::wstring& path) {
-  return ReadShared(path, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr).value_or("");
-}
-
 // A figure in KiB from /proc/<pid>/status, as bytes.
 unsigned long long UnixStatus(const std::wstring& procDir, const std::string& key) {
-  std::string status = ReadUnixFile(procDir + L"\\status");
+  std::string status = ReadShared(procDir + L"\\status").value_or("");
   std::size_t at = status.find(key + ":");
   if (at == std::string::npos) return 0;
   return std::strtoull(status.c_str() + at + key.size() + 1, nullptr, 10) * 1024;
