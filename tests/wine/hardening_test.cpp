@@ -769,7 +769,8 @@ TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWh
   EXPECT_TRUE(backups() == (std::map<int, std::string>{{1, stopped}})) << backups().size();
   const auto written = dir->Read(L"k318z.dat");
   ASSERT_TRUE(written);
-  EXPECT_EQ(*written, Settings(0, {entries, {"0.5"}}, {.paletteLeft = 320, .paletteTop = 230}));
+  EXPECT_TRUE(*written == Settings(0, {entries, {"0.5"}}, {.paletteLeft = 320, .paletteTop = 230}))
+      << "the settings were not written";
   EXPECT_FALSE(dir->Exists(stale));
   EXPECT_EQ(dir->Read(fresh), "being written\r\n");
   dir->Remove(fresh);
@@ -781,7 +782,7 @@ TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWh
   const std::map<int, std::string> now = backups();
   EXPECT_EQ(now.size(), 100u);
   EXPECT_TRUE(now.count(1) && now.at(1) == stopped) << "the first torn name holds the file whole";
-  EXPECT_EQ(dir->Read(L"k318z.dat"), written);
+  EXPECT_TRUE(dir->Read(L"k318z.dat") == written) << "the settings were not written";
   EXPECT_TRUE(NoTempFiles(*dir));
 }
 
