@@ -133,7 +133,7 @@ class LineWriter {
   // How many names Create tries before it gives up.
   static constexpr int kTempNameTries = 100;
   // How long a temporary file of the layer lies unwritten before a later write clears it.
-  static constexpr std::int64_t kStaleTempSeconds = 10 * 60;
+  static constexpr std::int64_t kStaleTempSeconds = std::int64_t{10} * 60;
 
  private:
   bool Put(std::string_view text, std::string_view end);

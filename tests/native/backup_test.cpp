@@ -65,19 +65,21 @@ TEST_F(Backup, TheFileGoesUnderAFreeNameOrInPlaceOfATornCopyAndNothingElseIsRepl
        .kept = true,
        .copyAt = 1},
       {.name = "every name another file's, the last one torn",
-       .before = [&] {
-         std::map<int, std::string> names = all(other, longer);
-         names[100] = file.substr(0, file.size() - 1);
-         return names;
-       }(),
+       .before =
+           [&] {
+             std::map<int, std::string> names = all(other, longer);
+             names[100] = file.substr(0, file.size() - 1);
+             return names;
+           }(),
        .kept = true,
        .copyAt = 100},
       {.name = "every name another file's, or longer, or the file's beginning changed",
-       .before = [&] {
-         std::map<int, std::string> names = all(other, longer);
-         names[7] = "X" + file.substr(1, 4095);
-         return names;
-       }(),
+       .before =
+           [&] {
+             std::map<int, std::string> names = all(other, longer);
+             names[7] = "X" + file.substr(1, 4095);
+             return names;
+           }(),
        .kept = false,
        .copyAt = 0},
       {.name = "a backup holds the file already",

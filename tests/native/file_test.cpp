@@ -419,11 +419,14 @@ TEST_F(FileTest, CopyFailingAtAnyStepLeavesNoPartialFile) {
   const std::string bytes(3 * kChunk + 17, 'y');
   WriteBytes(from, bytes);
   const FaultCase faults[] = {
-      {os::Op::Copy, 1, "start"},        {os::Op::Open, 1, "opening the source"},
-      {os::Op::Create, 1, "creating"},   {os::Op::Read, 2, "second chunk read"},
+      {os::Op::Copy, 1, "start"},
+      {os::Op::Open, 1, "opening the source"},
+      {os::Op::Create, 1, "creating"},
+      {os::Op::Read, 2, "second chunk read"},
       {os::Op::Write, 2, "second chunk written"},
       {os::Op::Write, 4, "last chunk written"},
-      {os::Op::Flush, 1, "flush"},       {os::Op::Close, 1, "close"},
+      {os::Op::Flush, 1, "flush"},
+      {os::Op::Close, 1, "close"},
       {os::Op::Replace, 1, "naming the copy"},
   };
   for (const auto& f : faults) {
@@ -477,7 +480,8 @@ TEST_F(FileTest, WriterClearsOnlyItsOwnStaleTemporaryFiles) {
   ASSERT_TRUE(testfiles::MakeFolder(folder));
   plant();
   ASSERT_TRUE(write("first"));
-  for (const Left& l : left) EXPECT_EQ(testfiles::PathExists(dir.File(l.name)), !l.cleared) << l.name;
+  for (const Left& l : left)
+    EXPECT_EQ(testfiles::PathExists(dir.File(l.name)), !l.cleared) << l.name;
   EXPECT_TRUE(testfiles::PathExists(folder));
 
   // A write that fails: the next one clears again.
@@ -487,7 +491,8 @@ TEST_F(FileTest, WriterClearsOnlyItsOwnStaleTemporaryFiles) {
   plant();
   ASSERT_TRUE(write("after"));
   EXPECT_EQ(ReadBytes(target), "after\r\n");
-  for (const Left& l : left) EXPECT_EQ(testfiles::PathExists(dir.File(l.name)), !l.cleared) << l.name;
+  for (const Left& l : left)
+    EXPECT_EQ(testfiles::PathExists(dir.File(l.name)), !l.cleared) << l.name;
 }
 
 // On Windows a writer holds its temporary file without delete sharing: however old its time, a

@@ -723,6 +723,7 @@ TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWh
     dir = std::make_unique<TempFolder>();
   }
   std::vector<std::string> entries;
+  entries.reserve(2000);
   for (int i = 0; i < 2000; ++i) entries.push_back(std::to_string(i) + "図寸mm");
   // One line after the last list: the reading stops there.
   const std::string stopped = Settings(0, {entries, {"0.5"}}) + "kept\r\n";
@@ -759,8 +760,8 @@ TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWh
   const std::wstring stale = L"k318z.dat.4242-7.tmp", fresh = L"k318z.dat.4243-1.tmp";
   dir->Write(stale, "left\r\n");
   dir->Write(fresh, "being written\r\n");
-  HANDLE h = CreateFileW(dir->File(stale).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(dir->File(stale).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   FILETIME longAgo{.dwLowDateTime = 0, .dwHighDateTime = 0x01D00000};  // in 2014
   ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &longAgo));
