@@ -783,6 +783,9 @@ TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWh
   const std::map<int, std::string> now = backups();
   EXPECT_EQ(now.size(), 100u);
   EXPECT_TRUE(now.count(1) && now.at(1) == stopped) << "the first torn name holds the file whole";
+  for (int n = 2; n <= 100; ++n) {
+    EXPECT_TRUE(now.count(n) && now.at(n) == stopped.substr(0, n % 2 ? 0 : 4096)) << n;
+  }
   EXPECT_TRUE(dir->Read(L"k318z.dat") == written) << "the settings were not written";
   EXPECT_TRUE(NoTempFiles(*dir));
 }
