@@ -103,8 +103,14 @@ if(WINE_TEST_SOURCES)
   # The time-out is only against a hang: the longest runs are bounded by counts and take minutes
   # on a busy machine of two cores.
   set(GUI_TEST_PROPERTIES TIMEOUT 900 RESOURCE_GROUPS display:1 LABELS gui)
+  # The full-disk tests (named Hardening.FullDisk*) fill the run's one small file system: one
+  # at a time.
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES TEST_FILTER "Hardening.*" PROPERTIES ${GUI_TEST_PROPERTIES} COST 100)
+    NO_PRETTY_VALUES TEST_FILTER "Hardening.FullDisk*" PROPERTIES ${GUI_TEST_PROPERTIES} COST 100
+    RESOURCE_LOCK small_file_system)
+  gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES TEST_FILTER "Hardening.*:-Hardening.FullDisk*" PROPERTIES
+    ${GUI_TEST_PROPERTIES} COST 100)
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES TEST_FILTER "-Hardening.*" PROPERTIES ${GUI_TEST_PROPERTIES})
 endif()

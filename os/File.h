@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -43,12 +44,16 @@ struct OpenPolicy {
 inline constexpr OpenPolicy kWaitOutHolder{.Tries = 100, .PauseMs = 10};
 
 // Copies a file byte for byte to a new file and puts the copy on the disk; false, with no copy
-// left, when to exists already or the copy failed. A source held by another program is waited
-// for as policy says.
+// left, when to exists already or the copy failed. The copy is written under a temporary name
+// beside to and takes the name only once it is complete and on the disk, and never over a file
+// or folder that has it: a copy cut short (a full disk, a kill) never carries the name. A source
+// held by another program, or a finished copy that a scanner holds for a moment, is waited for
+// as policy says.
 bool CopyToNewFile(const Path& from, const Path& to, const OpenPolicy& policy);
 
-// Reads a text file line by line. A line ends at LF, a CR before the LF is dropped; past the end
-// every line reads as empty text. While open, others may read the file but not write it.
+// Reads a text file line by line (or, for a copy, in chunks of bytes as they are). A line ends at
+// LF, a CR before the LF is dropped; past the end every line reads as empty text. While open,
+// others may read the file but not write it.
 class LineReader {
  public:
   LineReader() = default;
@@ -61,6 +66,8 @@ class LineReader {
   bool Open(const Path& path, const OpenPolicy& policy = {});
   // False on a read failure; the reader then stays failed.
   bool ReadLine(std::string& line);
+  // The next bytes not yet handed out, as they are: empty at the end. False on a read failure.
+  bool ReadBytes(std::string& bytes);
   // False when closing failed; closing a reader that is not open is a no-op.
   bool Close();
   bool IsOpen() const;
@@ -86,16 +93,22 @@ class LineReader {
 // 10-16 ms on Windows (1 ms under Wine), so a budget in milliseconds could mean a single try.
 // Flush makes the file reach the disk before it replaces the target; that costs tens of
 // milliseconds on a hard disk, USB stick or network folder.
+// KeepExisting puts the file in place only while no file or folder has the target's name.
 struct CommitPolicy {
   int Tries = 1;
   int PauseMs = 0;
   bool Flush = false;
+  bool KeepExisting = false;
 };
 
 // Writes a text file through a temporary file beside the target, so that the target always holds
 // either its old content or the complete new one. Each line ends with CR LF. The temporary file
 // is created exclusively under a name of this process (a fresh one while a name is taken, by a
-// folder, another writer or a file a killed run left), and only that file is ever removed.
+// folder, another writer or a file a killed run left), and that file is removed when the write
+// fails. A file a killed write left under such a name is cleared by a later write of the same
+// target (at its first in a run, and again after a write of it failed) once nothing has written
+// it for kStaleTempSeconds: a live writer writes its file in moments and holds it open meanwhile
+// (on Windows without delete sharing, so that such a file cannot be cleared at all).
 class LineWriter {
  public:
   LineWriter() = default;
@@ -105,6 +118,8 @@ class LineWriter {
 
   bool Create(const Path& target);
   bool WriteLine(std::string_view text);
+  // Writes bytes as they are, with no line end (a copy).
+  bool WriteBytes(std::string_view bytes);
   // Writes out, closes and puts the file in place of the target as policy says. On any failure
   // the temporary file is removed and false is returned.
   bool Commit(const CommitPolicy& policy);
@@ -117,9 +132,15 @@ class LineWriter {
   static Path TempPathFor(const Path& target, unsigned long pid, unsigned serial);
   // How many names Create tries before it gives up.
   static constexpr int kTempNameTries = 100;
+  // How long a temporary file of the layer lies unwritten before a later write clears it.
+  static constexpr std::int64_t kStaleTempSeconds = std::int64_t{10} * 60;
 
  private:
+  bool Put(std::string_view text, std::string_view end);
   bool FlushBuffer();
+  // The platform's half of Commit: writes out, closes and moves the file in place; removes it on
+  // failure.
+  bool Place(const CommitPolicy& policy);
   std::intptr_t handle_ = -1;
   Path target_;
   Path temp_;
@@ -165,6 +186,24 @@ inline bool LineReader::ReadLine(std::string& line) {
 namespace detail {
 // The next serial for a temporary name of this process; threads may write files side by side.
 unsigned NextTempSerial();
+
+// What the platforms implement for the portable half of the layer.
+#ifdef _WIN32
+inline constexpr std::string_view kSeparators = "\\/";
+#else
+inline constexpr std::string_view kSeparators = "/";
+#endif
+unsigned long ProcessId();
+enum class Created { Yes, NameTaken, Failed };
+// Creates path for writing, only where nothing has its name; others may read it meanwhile.
+Created CreateNewFile(const Path& path, std::intptr_t& handle);
+struct FolderEntry {
+  std::string Name;
+  std::int64_t AgeSeconds = 0;  // since its last write; negative for a time ahead of the clock
+};
+// The regular files in folder (a path ending in a separator, or empty for the current folder)
+// whose names start with prefix.
+std::vector<FolderEntry> FilesStartingWith(const Path& folder, std::string_view prefix);
 }  // namespace detail
 
 }  // namespace os

@@ -1,5 +1,6 @@
 // POSIX file layer, for the native tests and tools. POSIX has no share modes, so the read-sharing
 // promise of the header holds only on Windows.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -36,38 +37,38 @@ bool RemoveFile(const Path& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-bool CopyToNewFile(const Path& from, const Path& to, const OpenPolicy&) {
-  if (FaultInjected(Op::Copy)) return false;
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (out < 0) {
-    ::close(in);
-    return false;
+namespace detail {
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+Created CreateNewFile(const Path& path, std::intptr_t& handle) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    handle = fd;
+    return Created::Yes;
   }
-  bool ok = true;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t put = 0; ok && put < n;) {
-      ssize_t w = ::write(out, buf + put, static_cast<std::size_t>(n - put));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) put += w;
-    }
-    if (!ok) break;
-  }
-  ok = ::fsync(out) == 0 && ok;
-  ok = ::close(out) == 0 && ok;
-  ::close(in);
-  if (!ok) ::unlink(to.c_str());
-  return ok;
+  return errno == EEXIST ? Created::NameTaken : Created::Failed;
 }
+
+std::vector<FolderEntry> FilesStartingWith(const Path& folder, std::string_view prefix) {
+  std::vector<FolderEntry> found;
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return found;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  while (const dirent* e = ::readdir(d)) {
+    struct stat st;
+    if (!std::string_view(e->d_name).starts_with(prefix) ||
+        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    found.push_back({e->d_name, static_cast<std::int64_t>(now.tv_sec - st.st_mtim.tv_sec)});
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace detail
 
 bool LineReader::Open(const Path& path, const OpenPolicy&) {
   Close();
@@ -110,27 +111,6 @@ bool LineReader::Close() {
   return ok;
 }
 
-bool LineWriter::Create(const Path& target) {
-  Abort();
-  target_ = target;
-  temp_.clear();
-  failed_ = false;
-  buffer_.clear();
-  if (FaultInjected(Op::Create)) return false;
-  for (int i = 0; i < kTempNameTries; ++i) {
-    Path candidate =
-        TempPathFor(target, static_cast<unsigned long>(::getpid()), detail::NextTempSerial());
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      handle_ = fd;
-      temp_ = std::move(candidate);
-      return true;
-    }
-    if (errno != EEXIST) return false;  // any other failure would fail under every name
-  }
-  return false;
-}
-
 bool LineWriter::FlushBuffer() {
   const char* p = buffer_.data();
   std::size_t left = buffer_.size();
@@ -145,8 +125,8 @@ bool LineWriter::FlushBuffer() {
   return true;
 }
 
-bool LineWriter::Commit(const CommitPolicy& policy) {
-  if (handle_ == -1) return false;
+// An existing target is kept through a hard link, which takes the name only where none is.
+bool LineWriter::Place(const CommitPolicy& policy) {
   bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() &&
             (!policy.Flush || ::fsync(static_cast<int>(handle_)) == 0);
   bool closed = !FaultInjected(Op::Close);
@@ -157,7 +137,9 @@ bool LineWriter::Commit(const CommitPolicy& policy) {
     for (int tries = 1;; ++tries) {
       if (FaultInjected(Op::Replace)) {
         errno = EIO;
-      } else if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+      } else if (policy.KeepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
+                                     : ::rename(temp_.c_str(), target_.c_str()) == 0) {
+        if (policy.KeepExisting) ::unlink(temp_.c_str());
         temp_.clear();
         return true;
       }

@@ -62,6 +62,48 @@ bool RemoveFile(const Path& path) {
   return DeleteFileW(Utf8ToWide(path).c_str()) != 0;
 }
 
+namespace detail {
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+// Opened without delete sharing: while a writer holds its temporary file, no one can remove it.
+Created CreateNewFile(const Path& path, std::intptr_t& handle) {
+  const std::wstring wide = Utf8ToWide(path);
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    handle = Store(h);
+    return Created::Yes;
+  }
+  // A name that is taken (the error differs for a folder, and under Wine) gets a fresh try;
+  // any other failure, a missing or read-only folder, would fail under every name.
+  return GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES ? Created::Failed
+                                                                     : Created::NameTaken;
+}
+
+std::vector<FolderEntry> FilesStartingWith(const Path& folder, std::string_view prefix) {
+  std::vector<FolderEntry> found;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(Utf8ToWide(folder + std::string(prefix) + "*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // The pattern also matches short names: the long name decides.
+    std::string name = WideToUtf8(fd.cFileName);
+    if (!std::string_view(name).starts_with(prefix)) continue;
+    found.push_back({std::move(name), (ticks(now) - ticks(fd.ftLastWriteTime)) / 10000000});
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return found;
+}
+
+}  // namespace detail
+
 bool LineReader::Open(const Path& path, const OpenPolicy& policy) {
   Close();
   buffer_.clear();
@@ -79,25 +121,6 @@ bool LineReader::Open(const Path& path, const OpenPolicy& policy) {
     NoteRefusedOpen();
     Sleep(static_cast<DWORD>(policy.PauseMs));  // holders keep a file for moments
   }
-}
-
-bool CopyToNewFile(const Path& from, const Path& to, const OpenPolicy& policy) {
-  if (FaultInjected(Op::Copy)) return false;
-  const std::wstring source = Utf8ToWide(from), copy = Utf8ToWide(to);
-  for (int tries = 1;; ++tries) {
-    if (CopyFileW(source.c_str(), copy.c_str(), TRUE)) break;  // TRUE: never over a file
-    if (!Held(GetLastError()) || tries >= policy.Tries) return false;
-    Sleep(static_cast<DWORD>(policy.PauseMs));
-  }
-  // On the disk before the caller replaces the original; a copy that cannot be opened for it
-  // (read-only, as its source was) is kept as the system wrote it.
-  HANDLE h = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    FlushFileBuffers(h);
-    CloseHandle(h);
-  }
-  return true;
 }
 
 bool LineReader::Fill() {
@@ -124,30 +147,6 @@ bool LineReader::Close() {
   return ok;
 }
 
-bool LineWriter::Create(const Path& target) {
-  Abort();
-  target_ = target;
-  temp_.clear();
-  failed_ = false;
-  buffer_.clear();
-  if (FaultInjected(Op::Create)) return false;
-  for (int i = 0; i < kTempNameTries; ++i) {
-    Path candidate = TempPathFor(target, GetCurrentProcessId(), detail::NextTempSerial());
-    const std::wstring wide = Utf8ToWide(candidate);
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      handle_ = Store(h);
-      temp_ = std::move(candidate);
-      return true;
-    }
-    // A name that is taken (the error differs for a folder, and under Wine) gets a fresh try;
-    // any other failure, a missing or read-only folder, would fail under every name.
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  }
-  return false;
-}
-
 bool LineWriter::FlushBuffer() {
   const char* p = buffer_.data();
   std::size_t left = buffer_.size();
@@ -163,8 +162,7 @@ bool LineWriter::FlushBuffer() {
   return true;
 }
 
-bool LineWriter::Commit(const CommitPolicy& policy) {
-  if (handle_ == -1) return false;
+bool LineWriter::Place(const CommitPolicy& policy) {
   bool ok = !failed_ && !FaultInjected(Op::Flush) && FlushBuffer() &&
             (!policy.Flush || FlushFileBuffers(H(handle_)));
   bool closed = !FaultInjected(Op::Close);
@@ -174,7 +172,9 @@ bool LineWriter::Commit(const CommitPolicy& policy) {
   const std::wstring temp = Utf8ToWide(temp_);
   if (ok) {
     const std::wstring target = Utf8ToWide(target_);
-    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (policy.Flush ? MOVEFILE_WRITE_THROUGH : 0);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where a file or folder has the name.
+    const DWORD flags = (policy.KeepExisting ? 0 : MOVEFILE_REPLACE_EXISTING) |
+                        (policy.Flush ? MOVEFILE_WRITE_THROUGH : 0);
     for (int tries = 1;; ++tries) {
       if (FaultInjected(Op::Replace)) {
         SetLastError(ERROR_WRITE_FAULT);

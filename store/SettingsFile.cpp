@@ -1,5 +1,6 @@
 #include "store/SettingsFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <optional>
@@ -116,15 +117,68 @@ os::Path BackupPathFor(const os::Path& path, int n) {
   return path + ".bak" + (n > 1 ? std::to_string(n) : std::string());
 }
 
+namespace {
+
+// How a backup's bytes stand to the file's.
+enum class Kept {
+  Same,   // the file as it is: kept already
+  Torn,   // a strict beginning of it, as a copy cut short leaves: every byte is in a new copy
+  Other,  // anything else, or unreadable: never touched
+};
+
+Kept Compare(const os::Path& backup, const os::Path& path) {
+  os::LineReader b, f;
+  if (!b.Open(backup, os::kWaitOutHolder) || !f.Open(path, os::kWaitOutHolder)) return Kept::Other;
+  std::string bs, fs;
+  std::size_t bi = 0, fi = 0;
+  for (;;) {
+    if (bi == bs.size()) {
+      if (!b.ReadBytes(bs)) return Kept::Other;
+      bi = 0;
+    }
+    if (fi == fs.size()) {
+      if (!f.ReadBytes(fs)) return Kept::Other;
+      fi = 0;
+    }
+    if (bs.empty()) return fs.empty() ? Kept::Same : Kept::Torn;
+    if (fs.empty()) return Kept::Other;
+    const std::size_t n = std::min(bs.size() - bi, fs.size() - fi);
+    if (bs.compare(bi, n, fs, fi, n) != 0) return Kept::Other;
+    bi += n;
+    fi += n;
+  }
+}
+
+}  // namespace
+
 bool KeepAsBackup(const os::Path& path) {
-  if (!os::FileExists(path)) return true;
+  const std::optional<os::FileMark> file = os::GetFileMark(path);
+  if (!file) return true;
+  int firstFree = 0, firstTorn = 0;
   for (int n = 1; n <= kBackupNames; ++n) {
+    const os::Path backup = BackupPathFor(path, n);
+    const std::optional<os::FileMark> kept = os::GetFileMark(backup);
+    if (!kept) {
+      if (firstFree == 0) firstFree = n;
+    } else if (kept->Size <= file->Size) {
+      const Kept how = Compare(backup, path);
+      if (how == Kept::Same) return true;
+      if (how == Kept::Torn && firstTorn == 0) firstTorn = n;
+    }
+  }
+  for (int n = firstFree; n > 0 && n <= kBackupNames; ++n) {
     const os::Path backup = BackupPathFor(path, n);
     if (os::FileExists(backup)) continue;  // an earlier backup stays as it is
     if (os::CopyToNewFile(path, backup, os::kWaitOutHolder)) return true;
     // Taken in the meantime: the next name. Any other failure (the file still held, a full
     // disk, a folder of that name) keeps the file where it is.
     if (!os::FileExists(backup)) return false;
+  }
+  // Every name is taken: a torn copy (an older version's copy on a full disk could leave one)
+  // gives its name up. Should the new copy fail, the file it began stays where it is.
+  if (firstTorn > 0) {
+    const os::Path backup = BackupPathFor(path, firstTorn);
+    return os::RemoveFile(backup) && os::CopyToNewFile(path, backup, os::kWaitOutHolder);
   }
   return false;
 }

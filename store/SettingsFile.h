@@ -39,12 +39,15 @@ ReadResult ReadSettings(const os::Path& path,
                         const std::function<void(Position, std::int32_t)>& apply);
 
 // The names a settings file whose reading stopped is kept under, beside it: "<path>.bak", then
-// "<path>.bak2" to "<path>.bak100" while the earlier ones are taken. A backup is never replaced.
+// "<path>.bak2" to "<path>.bak100" while the earlier ones are taken. A backup is never replaced,
+// unless every name is taken and it holds a strict beginning of the file: a torn copy, whose
+// every byte the new copy holds.
 os::Path BackupPathFor(const os::Path& path, int n);
 inline constexpr int kBackupNames = 100;
-// Copies the file at path, as it is, under the first backup name not taken. True when it is
-// kept (or there is no file to keep); false when no copy could be made: the caller must not
-// replace the file then.
+// Keeps the file at path, as it is, under a backup name: true when a backup holds it already, or
+// it is copied under the first name not taken (or in place of a torn copy when none is free), or
+// there is no file to keep; false when no copy could be made: the caller must not replace the
+// file then.
 bool KeepAsBackup(const os::Path& path);
 
 // Writes the positions and the store. On failure the previous file stays as it was.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,146 @@ TEST_F(FileTest, ReaderOpenFailsWhileAWriterHoldsTheFile) {
   EXPECT_FALSE(in.Open(path));
   writer.Release();
   EXPECT_TRUE(in.Open(path));
+}
+
+// ---- Copy to a new name ------------------------------------------------------------------------
+
+// Whatever holds the name, before the copy or from the moment the copy is complete, keeps it.
+TEST_F(FileTest, CopyToANewNameNeverOverwritesWhatHasTheName) {
+  const std::string from = dir.File("from.txt"), to = dir.File("to.txt");
+  const std::string bytes = "a\r\nb\nc\0d\re"s + std::string(3 * kChunk, 'x');
+  WriteBytes(from, bytes);
+  ASSERT_TRUE(os::CopyToNewFile(from, to, {}));
+  EXPECT_EQ(ReadBytes(to), bytes);
+  EXPECT_EQ(ReadBytes(from), bytes);
+  EXPECT_EQ(testfiles::TempFilesBeside(to), std::vector<std::string>{});
+
+  WriteBytes(to, "there before");
+  EXPECT_FALSE(os::CopyToNewFile(from, to, {}));
+  EXPECT_EQ(ReadBytes(to), "there before");
+
+  const std::string folder = dir.File("folder");
+  ASSERT_TRUE(testfiles::MakeFolder(folder));
+  EXPECT_FALSE(os::CopyToNewFile(from, folder, {}));
+  EXPECT_FALSE(os::FileExists(folder));
+
+  // Another writer takes the name while the copy is being put in place.
+  static std::string* racer = nullptr;
+  const std::string late = dir.File("late.txt");
+  racer = new std::string(late);
+  os::SetOpObserver([](os::Op op) {
+    if (op == os::Op::Replace && racer) {
+      WriteBytes(*racer, "took the name");
+      delete racer;
+      racer = nullptr;
+    }
+  });
+  EXPECT_FALSE(os::CopyToNewFile(from, late, {}));
+  os::SetOpObserver(nullptr);
+  EXPECT_EQ(ReadBytes(late), "took the name");
+  for (const std::string& name : {to, folder, late}) {
+    EXPECT_EQ(testfiles::TempFilesBeside(name), std::vector<std::string>{}) << name;
+  }
+}
+
+// A copy that fails at any step, in its middle as at its ends, leaves nothing under the new name
+// and no temporary file, and the source as it was.
+TEST_F(FileTest, CopyFailingAtAnyStepLeavesNoPartialFile) {
+  const std::string from = dir.File("from.txt"), to = dir.File("to.txt");
+  const std::string bytes(3 * kChunk + 17, 'y');
+  WriteBytes(from, bytes);
+  const FaultCase faults[] = {
+      {os::Op::Copy, 1, "start"},
+      {os::Op::Open, 1, "opening the source"},
+      {os::Op::Create, 1, "creating"},
+      {os::Op::Read, 2, "second chunk read"},
+      {os::Op::Write, 2, "second chunk written"},
+      {os::Op::Write, 4, "last chunk written"},
+      {os::Op::Flush, 1, "flush"},
+      {os::Op::Close, 1, "close"},
+      {os::Op::Replace, 1, "naming the copy"},
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.name);
+    os::FailNext(f.op, f.nth);
+    EXPECT_FALSE(os::CopyToNewFile(from, to, {}));
+    os::ClearFaults();
+    EXPECT_FALSE(testfiles::PathExists(to));
+    EXPECT_EQ(testfiles::TempFilesBeside(to), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(from), bytes);
+  }
+}
+
+// ---- Temporary files a killed write left --------------------------------------------------------
+
+// The writer's own names for its target, untouched for long, are cleared at its first write and
+// after a failed one; a recent one, another target's, another name and a folder stay.
+TEST_F(FileTest, WriterClearsOnlyItsOwnStaleTemporaryFiles) {
+  const std::string target = dir.File("k318.dat");
+  const std::int64_t longAgo = 1700000000, now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t recent = now - os::LineWriter::kStaleTempSeconds / 2;
+  struct Left {
+    std::string name;
+    std::int64_t writtenAt;
+    bool cleared;
+  };
+  const std::vector<Left> left = {
+      {.name = "k318.dat.4242-7.tmp", .writtenAt = longAgo, .cleared = true},
+      {.name = "k318.dat.1-12345.tmp", .writtenAt = longAgo, .cleared = true},
+      {.name = "k318.dat.4242-8.tmp", .writtenAt = recent, .cleared = false},
+      {.name = "k318.dat.4242-9.tmp", .writtenAt = now + 3600, .cleared = false},
+      {.name = "k318.dat.tmp", .writtenAt = longAgo, .cleared = false},
+      {.name = "k318.dat.x-1.tmp", .writtenAt = longAgo, .cleared = false},
+      {.name = "k318.dat.12-.tmp", .writtenAt = longAgo, .cleared = false},
+      {.name = "k318.dat.12-3.tmp.txt", .writtenAt = longAgo, .cleared = false},
+      {.name = "k318.dat.bak.12-3.tmp", .writtenAt = longAgo, .cleared = false},
+      {.name = "k318.da.12-3.tmp", .writtenAt = longAgo, .cleared = false},
+      {.name = "xk318.dat.12-3.tmp", .writtenAt = longAgo, .cleared = false},
+  };
+  auto plant = [&] {
+    for (const Left& l : left) {
+      WriteBytes(dir.File(l.name), "left\r\n");
+      testfiles::SetWriteTime(dir.File(l.name), l.writtenAt);
+    }
+  };
+  auto write = [&](const char* content) {
+    os::LineWriter out;
+    return out.Create(target) && out.WriteLine(content) && out.Commit({});
+  };
+  const std::string folder = dir.File("k318.dat.4242-10.tmp");
+  ASSERT_TRUE(testfiles::MakeFolder(folder));
+  plant();
+  ASSERT_TRUE(write("first"));
+  for (const Left& l : left)
+    EXPECT_EQ(testfiles::PathExists(dir.File(l.name)), !l.cleared) << l.name;
+  EXPECT_TRUE(testfiles::PathExists(folder));
+
+  // A write that fails: the next one clears again.
+  plant();
+  os::FailNext(os::Op::Write);
+  EXPECT_FALSE(write("failed"));
+  plant();
+  ASSERT_TRUE(write("after"));
+  EXPECT_EQ(ReadBytes(target), "after\r\n");
+  for (const Left& l : left)
+    EXPECT_EQ(testfiles::PathExists(dir.File(l.name)), !l.cleared) << l.name;
+}
+
+// On Windows a writer holds its temporary file without delete sharing: however old its time, a
+// file someone still holds is not cleared.
+TEST_F(FileTest, WriterLeavesAStaleNameThatSomeoneHolds) {
+  if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
+  const std::string target = dir.File("k318.dat"), held = dir.File("k318.dat.4242-7.tmp");
+  WriteBytes(held, "being written\r\n");
+  testfiles::SetWriteTime(held, 1700000000);
+  testfiles::HeldFile writer(held, true, true);
+  ASSERT_TRUE(writer.Held());
+  os::LineWriter out;
+  ASSERT_TRUE(out.Create(target));
+  ASSERT_TRUE(out.WriteLine("new"));
+  ASSERT_TRUE(out.Commit({}));
+  writer.Release();
+  EXPECT_EQ(ReadBytes(held), "being written\r\n");
 }
 
 }  // namespace

@@ -159,7 +159,12 @@ TEST_F(Keeping, BackupTakesTheFirstFreeNameAndNeverReplacesOne) {
   EXPECT_EQ(ReadBytes(path + ".bak2"), second);
   EXPECT_EQ(ReadBytes(path), second);
 
+  // The file as a backup already holds it is kept: no second copy.
+  ASSERT_TRUE(Unit2z::KeepAsBackup(path));
+  EXPECT_FALSE(testfiles::PathExists(path + ".bak3"));
+
   // A copy that fails says so and leaves no half copy under the next name.
+  WriteBytes(path, "3\nthird");
   os::FailNext(os::Op::Copy);
   EXPECT_FALSE(Unit2z::KeepAsBackup(path));
   EXPECT_FALSE(testfiles::PathExists(path + ".bak3"));

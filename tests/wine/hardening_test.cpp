@@ -708,6 +708,88 @@ TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
   dir->Remove(L"filler");
 }
 
+// A settings file whose reading stops, on a disk that is full at the close: no backup name is
+// taken by a torn copy and the file stays as it was; once there is room, the next close keeps it
+// whole under the first name and writes the settings, and clears the temporary files a killed
+// write left long ago (not one of a write that may still be going on). Torn copies that an older
+// version left under every name give a name up.
+TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWhole) {
+  const std::wstring base = UnixDirFromEnv(L"K318_FULL_DIR");
+  if (base.empty())
+    GTEST_SKIP() << "no small file system: run under scripts/test-mounts.sh as root";
+  std::unique_ptr<TempFolder> dir;
+  {
+    TempBase at(base);
+    dir = std::make_unique<TempFolder>();
+  }
+  std::vector<std::string> entries;
+  entries.reserve(2000);
+  for (int i = 0; i < 2000; ++i) entries.push_back(std::to_string(i) + "図寸mm");
+  // One line after the last list: the reading stops there.
+  const std::string stopped = Settings(0, {entries, {"0.5"}}) + "kept\r\n";
+  ASSERT_GT(stopped.size(), 8192u);
+  auto backupName = [](int n) {
+    return L"k318z.dat.bak" + (n > 1 ? std::to_wstring(n) : std::wstring());
+  };
+  auto backups = [&] {
+    std::map<int, std::string> found;
+    for (int n = 1; n <= 100; ++n) {
+      if (auto bytes = dir->Read(backupName(n))) found[n] = *bytes;
+    }
+    return found;
+  };
+  auto run = [&](bool fillFirst) {
+    Palette p(*dir);
+    ASSERT_TRUE(p.WaitShown());
+    if (fillFirst) FillDisk(*dir);
+    MovePalette(p, 320, 230);
+    ASSERT_TRUE(p.Close());
+    DWORD code = 1;
+    GetExitCodeProcess(p.Process(), &code);
+    EXPECT_EQ(code, 0u);
+  };
+
+  dir->Write(L"k318z.dat", stopped);
+  run(true);
+  EXPECT_TRUE(dir->Read(L"k318z.dat") == stopped) << "compared as a flag: the file is long";
+  EXPECT_EQ(backups().size(), 0u) << "a name taken by a copy that could not be made";
+  EXPECT_TRUE(NoTempFiles(*dir));
+
+  dir->Remove(L"filler");
+  // A killed write's temporary file, and one written just now, as by a write still going on.
+  const std::wstring stale = L"k318z.dat.4242-7.tmp", fresh = L"k318z.dat.4243-1.tmp";
+  dir->Write(stale, "left\r\n");
+  dir->Write(fresh, "being written\r\n");
+  HANDLE h = CreateFileW(dir->File(stale).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME longAgo{.dwLowDateTime = 0, .dwHighDateTime = 0x01D00000};  // in 2014
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &longAgo));
+  CloseHandle(h);
+  run(false);
+  EXPECT_TRUE(backups() == (std::map<int, std::string>{{1, stopped}})) << backups().size();
+  const auto written = dir->Read(L"k318z.dat");
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(*written == Settings(0, {entries, {"0.5"}}, {.paletteLeft = 320, .paletteTop = 230}))
+      << "the settings were not written";
+  EXPECT_FALSE(dir->Exists(stale));
+  EXPECT_EQ(dir->Read(fresh), "being written\r\n");
+  dir->Remove(fresh);
+
+  // Every name holds a copy cut short: empty, or at a page of 4096 bytes.
+  for (int n = 1; n <= 100; ++n) dir->Write(backupName(n), stopped.substr(0, n % 2 ? 0 : 4096));
+  dir->Write(L"k318z.dat", stopped);
+  run(false);
+  const std::map<int, std::string> now = backups();
+  EXPECT_EQ(now.size(), 100u);
+  EXPECT_TRUE(now.count(1) && now.at(1) == stopped) << "the first torn name holds the file whole";
+  for (int n = 2; n <= 100; ++n) {
+    EXPECT_TRUE(now.count(n) && now.at(n) == stopped.substr(0, n % 2 ? 0 : 4096)) << n;
+  }
+  EXPECT_TRUE(dir->Read(L"k318z.dat") == written) << "the settings were not written";
+  EXPECT_TRUE(NoTempFiles(*dir));
+}
+
 // ---- Soak ------------------------------------------------------------------------------------
 
 namespace {
