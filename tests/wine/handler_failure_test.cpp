@@ -132,6 +132,9 @@ struct HandlerCase {
   int laterKind = 7;
   // The modes the parameter file holds after that edit.
   int radiusMode = 1, angleMode = 1;
+  // A kind whose text the reach itself wrote (0: none), and that text.
+  int reachKind = 0;
+  const char* reachText = "";
 };
 
 void Open(const Palette& p) { ASSERT_TRUE(p.OpenDialog()); }
@@ -201,6 +204,15 @@ std::vector<HandlerCase> Cases() {
        .reach = [](const Palette& p) { EXPECT_TRUE(Tick(p)); },
        .cutShort = [](const Palette& p) { return p.Text("ComboBox1") == "10"; },
        .pollFails = true},
+      // An edit of the flatness checks its radio button, whose handler fails inside the edit:
+      // the edit itself goes on and is written.
+      {.name = "PaletteEditWhoseRadioButtonFails",
+       .fail = L"Form1.RadioButton1",
+       .reach = [](const Palette& p) { TypeInto(p, "ComboBox2"); },
+       .cutShort = [](const Palette& p) { return p.Checked("RadioButton1"); },
+       .radiusMode = 0,
+       .reachKind = 2,
+       .reachText = "0.51"},
       {.name = "DialogCreate",
        .fail = L"Form2.FormCreate",
        .reach = Open,
@@ -356,6 +368,7 @@ TEST_P(HandlerFailure, IsCutShortAndTheWindowsStillDoTheirDuties) {
 
   // A later edit is written, over what the parameter file held.
   std::array<std::string, 8> texts = kTexts;
+  if (c.reachKind) texts[c.reachKind - 1] = c.reachText;
   texts[c.laterKind - 1] = p.Text(c.laterEdit) + "1";
   TypeInto(p, c.laterEdit);
   EXPECT_EQ(dir.Read(L"k318.dat"), Parameters(texts, c.radiusMode, c.angleMode))
