@@ -44,8 +44,10 @@ target_compile_options(k318core PRIVATE ${SIZE_FLAGS})
 
 # The test build of the palette: the same sources with the test hooks, checked for undefined
 # behaviour (a trap, no run-time library) and by the library's assertions. Its own folder keeps
-# the file name k318z.exe, which names the settings file k318z.dat.
-set(CHECKED_FLAGS -fsanitize=undefined -fsanitize-undefined-trap-on-error -D_GLIBCXX_ASSERTIONS)
+# the file name k318z.exe, which names the settings file k318z.dat. K318_CHECKED: its guard traps on
+# a programming error a handler let through (ui/Callback.h).
+set(CHECKED_FLAGS -fsanitize=undefined -fsanitize-undefined-trap-on-error -D_GLIBCXX_ASSERTIONS
+  -DK318_CHECKED=1)
 target_compile_options(k318core_testing PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})
 add_library(k318ui_checked STATIC ${UI_SOURCES})
 target_compile_options(k318ui_checked PRIVATE ${SIZE_FLAGS} ${CHECKED_FLAGS})

@@ -113,6 +113,7 @@ std::optional<std::string> StoredForm(Test test, const std::string& text, int un
 }  // namespace
 
 TForm2::TForm2() {
+  Name = "Form2";
   onCreate = [this] { BuildControls(); };
   onShow = [this] { FormShow(); };
   onClose = [this] { FormClose(); };
@@ -231,8 +232,13 @@ void TForm2::FormShow() {
 // The dialog closes, by any means: nothing to do, the caller reads Accepted.
 void TForm2::FormClose() {}
 
-// OK: the screen type and the eight lists go into the store, then the dialog closes.
+// OK: the screen type and the eight lists go into the store, then the dialog closes. After a
+// showing cut short the lists may lack what the store holds: OK then stores nothing, as Cancel.
 void TForm2::Button1Click() {
+  if (!ShowRanToEnd()) {
+    Button2Click();
+    return;
+  }
   Unit2z::ScreenType = RadioGroup1.ItemIndex();
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
     const ui::ListBox& list = Pages[static_cast<std::size_t>(k)].List;

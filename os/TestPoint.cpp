@@ -24,13 +24,23 @@ bool NamesTestPoint(std::string_view names, std::string_view point) {
   return false;
 }
 
-bool TestPointArmed(std::string_view point) {
+TestFault FaultNamed(std::string_view names, std::string_view point) {
+  if (names.empty() || point.empty()) return TestFault::None;
+  if (NamesTestPoint(names, point)) return TestFault::OutOfMemory;
+  if (names.find("logic:") != std::string_view::npos &&
+      NamesTestPoint(names, std::string("logic:").append(point))) {
+    return TestFault::ProgrammingError;
+  }
+  return TestFault::None;
+}
+
+TestFault TestPointFault(std::string_view point) {
   // Read once: a point may sit on a path that runs many times a second.
   static const std::string names = [] {
     const char* value = std::getenv("K318_TEST_FAIL");
     return std::string(value ? value : "");
   }();
-  return !names.empty() && NamesTestPoint(names, point);
+  return FaultNamed(names, point);
 }
 
 }  // namespace os

@@ -66,12 +66,19 @@ BOOL CountSameCaptionWindows(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 TForm1::TForm1() {
+  Name = "Form1";
   onShow = [this] { FormShow(); };
   onClose = [this] { FormClose(); };
   onEndSession = [this] { SaveSettings(); };
 }
 
 void TForm1::CreatePalette() {
+  // The files are known before any handler runs: an edit is written even after a show that was
+  // cut short.
+  os::Path exe = os::ExecutablePath();
+  Unit2z::BaseFolder = exe.substr(0, exe.find_last_of("\\/") + 1);
+  ParameterFilePath = Unit2z::BaseFolder + std::string(Unit2z::kParameterFileName);
+  FeedbackFilePath = Unit2z::BaseFolder + std::string(Unit2z::kFeedbackFileName);
   CreateForm(ui::FormStyle{Unit2z::kCaption, 196, 104, 215, 309, true, nullptr});
   // The controls in creation order, by panel; ArrangePalette places the panels by screen type.
   auto on = [this](void (TForm1::*handler)()) -> std::function<void()> {
@@ -113,6 +120,7 @@ void TForm1::CreatePalette() {
   for (const ComboKind& c : kCombos) SendMessageW((this->*c.combo).Handle(), CB_LIMITTEXT, 0, 0);
   RadioButton1.SetMark(true);  // checked at design
   RadioButton3.SetMark(true);
+  Timer1.Name = "Timer1";
   Timer1.Create(*this);
   Timer1.SetInterval(kPollInterval);
   Timer1.onTimer = [this] { Timer1Timer(); };
@@ -123,9 +131,6 @@ void TForm1::CreatePalette() {
 // The palette is shown at start: refuse a second instance, then load and show the stored data.
 void TForm1::FormShow() {
   os::Path exe = os::ExecutablePath();
-  Unit2z::BaseFolder = exe.substr(0, exe.find_last_of("\\/") + 1);
-  ParameterFilePath = Unit2z::BaseFolder + std::string(Unit2z::kParameterFileName);
-  FeedbackFilePath = Unit2z::BaseFolder + std::string(Unit2z::kFeedbackFileName);
   FeedbackFileAge.reset();
   LastSyncTime = os::Now();
   InstanceCount = 0;
@@ -238,6 +243,9 @@ void TForm1::Edit(Change change) {
     return;
   }
   Timer1.SetEnabled(false);
+  // A show cut short before it read the parameter file: the edit goes into what the file holds,
+  // never over defaults the file did not have.
+  if (!parametersRead_) ReadParameterFile(ParameterFilePath);
   change();
   WriteParameterFile(ParameterFilePath);
   Timer1.SetEnabled(true);
@@ -396,7 +404,10 @@ void TForm1::WriteSettingsFile(const os::Path& path) {
   Unit2z::WriteSettings(path, Unit2z::WindowPositions{p.left, p.top, d.left, d.top});
 }
 
-void TForm1::ReadParameterFile(const os::Path& path) { Unit2z::ReadParameters(path, Parameters); }
+void TForm1::ReadParameterFile(const os::Path& path) {
+  parametersRead_ = true;
+  Unit2z::ReadParameters(path, Parameters);
+}
 
 void TForm1::WriteParameterFile(const os::Path& path) {
   ParameterWriteOwed = !Unit2z::WriteParameters(path, Parameters);

@@ -77,7 +77,8 @@ class TForm1 : public ui::Form {
   template <class Change>
   void Edit(Change change);
   void SaveSettings();
-  int editDepth_ = 0;  // edits running, the outermost first
+  int editDepth_ = 0;            // edits running, the outermost first
+  bool parametersRead_ = false;  // the parameter file has been read (or found missing)
   // The settings file was not read to its end: it is kept under a backup name before the close
   // replaces it.
   bool settingsReadStopped_ = false;

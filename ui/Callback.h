@@ -5,11 +5,53 @@
 // adapters below, made from a body that is an ordinary function; the adapter stops every
 // exception at the boundary and gives the system a fallback. A handler cut short this way is as
 // if it had not run to its end.
+//
+// The checked build (K318_CHECKED, the one the GUI tests drive) stops only the failures that the
+// running machine brings, such as running out of memory: a programming error (a logic_error and
+// its kin, a call of an empty function, a bad optional or variant access, a bad cast) ends the
+// program where it is caught (std::abort: exit code 3, and no debugger is started, which under
+// Wine would hold the process), so that the test that reached it fails there instead of going on
+// with a handler silently cut short. A failed library assertion (_GLIBCXX_ASSERTIONS) aborts by
+// itself.
 #pragma once
 
 #include <windows.h>
 
+#if K318_CHECKED
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <typeinfo>
+#include <variant>
+#endif
+
 namespace ui {
+
+#if K318_CHECKED
+// Ends the program on a programming error; returns for every other failure. Called inside a
+// catch block.
+inline void StopOnProgrammingError() noexcept {
+  try {
+    throw;
+  } catch (const std::logic_error&) {
+    std::abort();
+  } catch (const std::bad_function_call&) {
+    std::abort();
+  } catch (const std::bad_optional_access&) {
+    std::abort();
+  } catch (const std::bad_variant_access&) {
+    std::abort();
+  } catch (const std::bad_cast&) {
+    std::abort();
+  } catch (const std::bad_typeid&) {
+    std::abort();
+  } catch (...) {
+  }
+}
+#else
+inline void StopOnProgrammingError() noexcept {}
+#endif
 
 // Runs body, giving fallback when it throws.
 template <class R, class Body>
@@ -17,6 +59,7 @@ R Guarded(R fallback, Body&& body) noexcept {
   try {
     return body();
   } catch (...) {
+    StopOnProgrammingError();
     return fallback;
   }
 }
@@ -27,6 +70,7 @@ void Guarded(Body&& body) noexcept {
   try {
     body();
   } catch (...) {
+    StopOnProgrammingError();
   }
 }
 

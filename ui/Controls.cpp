@@ -2,6 +2,7 @@
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
 
+#include "os/TestPoint.h"
 #include "ui/Callback.h"
 #include "ui/Form.h"
 #include "ui/WindowText.h"
@@ -389,6 +390,7 @@ void ListBox::Clear() {
 }
 
 void ListBox::SetItems(const std::vector<std::string>& items, int count) {
+  K318_TEST_POINT("listbox.items");  // the copy of a long list can run out of memory
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   Clear();
   std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -502,8 +504,9 @@ void PageControl::ShowActive() {
   }
 }
 
+// A tab chosen on the header: its sheet shows.
 LRESULT PageControl::Notify(NMHDR* hdr) {
-  if (hdr->code == TCN_SELCHANGE) ShowActive();
+  if (hdr->code == TCN_SELCHANGE) parent_->OwnerForm().RunHandler(Name, [this] { ShowActive(); });
   return 0;
 }
 
@@ -597,6 +600,12 @@ void Timer::SetEnabled(bool enabled) {
 void Timer::SetInterval(unsigned ms) {
   interval_ = ms;
   if (enabled_) SetTimer(owner_->Handle(), id_, interval_, nullptr);
+}
+
+void Timer::Restore(State s) {
+  if (s.enabled == enabled_ && s.interval == interval_) return;
+  interval_ = s.interval;
+  SetEnabled(s.enabled);
 }
 
 void Timer::Fire() const {

@@ -252,6 +252,15 @@ class Timer {
   std::function<void()> onTimer;
   void Fire() const;
   UINT_PTR Id() const { return id_; }
+  std::string Name;  // the name its handler runs under (Form::RunHandler)
+
+  struct State {
+    bool enabled;
+    unsigned interval;
+  };
+  State Current() const { return {enabled_, interval_}; }
+  // Puts back a state the timer had; a timer that runs again starts a new period.
+  void Restore(State s);
 
  private:
   Form* owner_ = nullptr;

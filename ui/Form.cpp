@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "os/TestPoint.h"
 #include "os/Text.h"
 #include "ui/Callback.h"
 #include "ui/ControlIds.h"
@@ -83,15 +84,33 @@ void Form::EnsureCreated() {
   FormStyle style = *later_;
   later_.reset();
   CreateForm(style);
-  RunHandler(onCreate);
+  RunHandler("FormCreate", onCreate);
 }
 
-// A handler of the form's own cut short (out of memory on a huge file) leaves the form usable:
-// it still shows and closes.
-void Form::RunHandler(const std::function<void()>& handler) {
-  Guarded([&] {
+// A handler cut short (out of memory on a huge file) leaves the form usable: it still shows and
+// closes, and its poll goes on.
+bool Form::RunHandler(std::string_view name, const std::function<void()>& handler) {
+  struct TimerState {
+    Timer* timer;
+    Timer::State state;
+  };
+  std::vector<TimerState> before;
+  bool ranToEnd = Guarded<bool>(false, [&] {
+    before.reserve(timers_.size());
+    for (Timer* t : timers_) before.push_back({t, t->Current()});
+    K318_TEST_POINT(Name + "." + std::string(name));
     if (handler) handler();
+    return true;
   });
+  if (!ranToEnd && IsWindow(hwnd_)) {
+    for (const TimerState& t : before) t.timer->Restore(t.state);
+  }
+  (void)name;  // the shipping build has no test points
+  return ranToEnd;
+}
+
+std::function<void()> Form::HandlerOf(const Control& control, std::function<void()> handler) {
+  return [this, &control, handler = std::move(handler)] { RunHandler(control.Name, handler); };
 }
 
 Form* Form::FromHandle(HWND hwnd) {
@@ -120,7 +139,7 @@ Control* Form::FromId(int id) const {
 
 void Form::Show() {
   EnsureCreated();
-  RunHandler(onShow);
+  showRanToEnd_ = RunHandler("FormShow", onShow);
   if (!IsWindow(hwnd_)) return;  // closed while showing: never flashes on screen
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
@@ -134,7 +153,7 @@ void Form::ShowModal() {
   HWND owner = GetWindow(hwnd_, GW_OWNER);
   if (owner) EnableWindow(owner, FALSE);
   modal_ = true;
-  RunHandler(onShow);
+  showRanToEnd_ = RunHandler("FormShow", onShow);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
   // Activation has put the focus back where the last showing left it (WM_ACTIVATE); only a
@@ -148,15 +167,18 @@ void Form::ShowModal() {
       quit = true;
       break;
     }
-    if (!PreTranslate(msg)) {
+    // A key handler that fails loses its key, never the loop: the owner must come back.
+    Guarded([&] {
+      if (PreTranslate(msg)) return;
       Form* target = FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
-      if (target && target != this && target->PreTranslate(msg)) continue;
+      if (target && target != this && target->PreTranslate(msg)) return;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-    }
+    });
   }
   modal_ = false;
-  if (onClose) onClose();
+  // Whether or not the close handler fails, the owner comes back and a quit goes on.
+  RunHandler("FormClose", onClose);
   // Enable the owner before hiding, so that activation returns to it and not elsewhere.
   if (owner) EnableWindow(owner, TRUE);
   ShowWindow(hwnd_, SW_HIDE);
@@ -258,7 +280,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_TIMER:
       for (Timer* t : timers_) {
-        if (t->Id() == wp) t->Fire();
+        if (t->Id() == wp) RunHandler(t->Name, [t] { t->Fire(); });
       }
       return 0;
     case WM_ERASEBKGND: {
@@ -287,13 +309,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (closing_) return 0;
       closing_ = true;
-      if (onClose) onClose();
+      RunHandler("FormClose", onClose);  // the window goes whether or not it failed
       DestroyWindow(hwnd_);
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wp && onEndSession) onEndSession();
+      if (wp) RunHandler("FormEndSession", onEndSession);
       return 0;
     case WM_DESTROY:
       if (hwnd_ == g_mainForm) PostQuitMessage(0);
@@ -305,10 +327,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 int RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    Form* form = Form::FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
-    if (form && form->PreTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    // A key handler that fails loses its key, never the loop.
+    Guarded([&] {
+      Form* form = Form::FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
+      if (form && form->PreTranslate(msg)) return;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    });
   }
   return static_cast<int>(msg.wParam);
 }

@@ -41,6 +41,20 @@ class Form : public Container {
   void Show();  // shows a modeless form, running onShow first
   void Close();
   void ShowModal();
+  // False when the last showing's onShow was cut short: what it should have put into the
+  // controls may be missing.
+  bool ShowRanToEnd() const { return showRanToEnd_; }
+
+  // Every handler of the form (its own, its controls' events, its timers) runs through here: a
+  // failure cuts the handler short, silently, and puts the form's timers back as they were
+  // before it ran, so that a poll the handler stopped goes on; what the window does around the
+  // handler (showing, closing, giving a modal dialog's owner back) is done whether or not it
+  // failed. The test build can fail each handler at its start: the test point is the form's
+  // name and the handler's ("Form1.FormShow", "Form2.ListBox3", "Form1.Timer1"). True when the
+  // handler ran to its end.
+  bool RunHandler(std::string_view name, const std::function<void()>& handler);
+  // The control's event handler, run through RunHandler under the control's name.
+  std::function<void()> HandlerOf(const Control& control, std::function<void()> handler);
 
   RECT WindowRect() const;
   void SetWindowPosition(int left, int top);
@@ -68,7 +82,6 @@ class Form : public Container {
 
  private:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
-  void RunHandler(const std::function<void()>& handler);
   void FocusFirst();
   void EnsureCreated();
   std::optional<FormStyle> later_;  // the window still to be created
@@ -76,6 +89,7 @@ class Form : public Container {
   HFONT font_ = nullptr;
   bool modal_ = false;
   bool closing_ = false;
+  bool showRanToEnd_ = true;
   HWND lastFocus_ = nullptr;
   int nextId_ = 10000;  // unnamed controls
   std::map<std::string, Control*, std::less<>> names_;

@@ -10,7 +10,7 @@ void BuildLayout(Form& form, std::span<const ControlRow> rows) {
   for (const ControlRow& r : rows) {
     Control& c = *r.control;
     c.Name = r.name;
-    if (r.handler) c.BindEvent(r.handler);
+    if (r.handler) c.BindEvent(form.HandlerOf(c, r.handler));
     CreateArgs args{r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height,
                     r.caption,     r.tag,        r.tabOrder >= 0};
     Control* parent = r.parent.empty() ? &form : form.FindComponent(r.parent);

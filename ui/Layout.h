@@ -12,7 +12,8 @@ namespace ui {
 // One row of a form's layout table: the control, the name it is found by, the container it goes
 // into (a name from an earlier row; empty for the form; rows under a page control become its
 // sheets), its bounds in that container, its caption, its place in the container's keyboard order
-// (-1: not a tab stop), its tag and its main event (click, change).
+// (-1: not a tab stop), its tag and its main event (click, change), which runs as a handler of
+// the form under the row's name (Form::RunHandler).
 struct ControlRow {
   struct Box {
     int left = 0, top = 0, width = 0, height = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -31,15 +32,37 @@ TEST(TestPointTest, NamesMatchWholeAmongCommas) {
   }
 }
 
+TEST(TestPointTest, LogicPrefixAsksForAProgrammingError) {
+  struct Case {
+    std::string_view names, point;
+    os::TestFault fault;
+  };
+  const Case cases[] = {
+      {.names = "save", .point = "save", .fault = os::TestFault::OutOfMemory},
+      {.names = "load,logic:save", .point = "save", .fault = os::TestFault::ProgrammingError},
+      {.names = " logic:save ", .point = "save", .fault = os::TestFault::ProgrammingError},
+      {.names = "logic:saved", .point = "save", .fault = os::TestFault::None},
+      {.names = "logic:", .point = "", .fault = os::TestFault::None},
+      {.names = "xlogic:save", .point = "save", .fault = os::TestFault::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(os::FaultNamed(c.names, c.point), c.fault)
+        << "names \"" << c.names << "\", point \"" << c.point << "\"";
+  }
+}
+
 // The variable is read at the first point reached; no other code of this program reaches one.
-TEST(TestPointTest, ArmedPointThrowsBadAllocOthersPass) {
+TEST(TestPointTest, ArmedPointThrowsItsFaultOthersPass) {
 #ifdef _WIN32
-  ASSERT_EQ(_putenv_s("K318_TEST_FAIL", "testpoint.other,testpoint.armed"), 0);
+  ASSERT_EQ(_putenv_s("K318_TEST_FAIL", "testpoint.other,testpoint.armed,logic:testpoint.logic"),
+            0);
 #else
-  ASSERT_EQ(setenv("K318_TEST_FAIL", "testpoint.other,testpoint.armed", 1), 0);
+  ASSERT_EQ(setenv("K318_TEST_FAIL", "testpoint.other,testpoint.armed,logic:testpoint.logic", 1),
+            0);
 #endif
   EXPECT_THROW(K318_TEST_POINT("testpoint.armed"), std::bad_alloc);
   EXPECT_THROW(K318_TEST_POINT("testpoint.armed"), std::bad_alloc);
+  EXPECT_THROW(K318_TEST_POINT("testpoint.logic"), std::logic_error);
   EXPECT_NO_THROW(K318_TEST_POINT("testpoint.unarmed"));
 }
 

@@ -961,20 +961,16 @@ TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
   EXPECT_TRUE(Tick(p, 60000)) << "the palette hangs";
   ASSERT_TRUE(p.Running()) << "an exception crossed the window procedure";
 
-  // The cut tick left the timer stopped: new feedback waits for the next edit to restart it.
+  // The tick was cut short after it had stopped the timer for its busy time: the timer is as it
+  // was before the tick, so the real one-second poll takes new feedback over without an edit
+  // (the wait is only against a hang).
   const double base = os::Now() + 1.0 / 24;
   WriteAtomically(dir.File(L"k318.ini"), Feedback(base, "42"));
-  ASSERT_TRUE(Tick(p));
-  EXPECT_EQ(p.Text("ComboBox1"), "0");
-  p.Key("ComboBox8", VK_END);
-  p.Type("ComboBox8", "1");
-  Tick(p);
-  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; }, 3000));
-  // A tick that ran to its end puts the one-second period back: the real timer takes over now.
+  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; }, 120000));
   WriteAtomically(dir.File(L"k318.ini"), Feedback(base + 1e-5, "43"));
-  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "43"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "43"; }, 120000));
   EXPECT_EQ(dir.Read(L"k318.dat"),
-            ParameterFile({"43", "43", "43", "43", "43", "43", "31", "43"}, 0, 0));
+            ParameterFile({"43", "43", "43", "43", "43", "43", "3", "43"}, 0, 0));
   EXPECT_TRUE(p.Running());
 }
 
