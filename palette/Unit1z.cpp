@@ -9,6 +9,7 @@
 #include "store/Unit2z.h"
 #include "ui/Callback.h"
 #include "ui/Layout.h"
+#include "ui/Placement.h"
 
 TForm1* Form1 = nullptr;
 
@@ -175,8 +176,8 @@ void TForm1::Button2Click() { Close(); }
 void TForm1::ArrangePalette() {
   RECT outer = WindowRect();
   SIZE client = ClientSize();
-  int frameW = (outer.right - outer.left) - client.cx;
-  int frameH = (outer.bottom - outer.top) - client.cy;
+  int frameW = ui::SpanOf(outer.left, outer.right) - client.cx;
+  int frameH = ui::SpanOf(outer.top, outer.bottom) - client.cy;
   ui::Panel* panels[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5, &Panel6};
   bool horizontal = Unit2z::ScreenType == 0;
   int x = 0, y = 0, width = 0, height = 0;
