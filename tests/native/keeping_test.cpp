@@ -179,8 +179,9 @@ TEST_F(Keeping, SettingsHeldForAMomentAreWaitedForByACountOfTries) {
     EXPECT_EQ(Unit2z::PresetList[1], std::vector<std::string>{"kept"});
   }
   {
-    testfiles::HeldUntil holder(path, os::Op::Open, 1000);  // never released while the reader tries
-    EXPECT_EQ(Read(path), ReadResult::Stopped);
+    // Never released while the reader tries: held, which is no damage (the file is read later).
+    testfiles::HeldUntil holder(path, os::Op::Open, 1000);
+    EXPECT_EQ(Read(path), ReadResult::Held);
     EXPECT_EQ(holder.Attempts(), os::kWaitOutHolder.Tries);
   }
   EXPECT_EQ(ReadBytes(path), file);
@@ -204,12 +205,19 @@ TEST_F(Keeping, AParameterFileHeldForAMomentKeepsItsValues) {
   EXPECT_EQ(params.AngleMode, 1);
   EXPECT_EQ(ReadBytes(pathDat), file);
   {
-    // Held past every try: a failed read as before, the defaults (the holder keeps the file
-    // from being deleted).
+    // Held past every try: false and the defaults.
     testfiles::HeldUntil holder(pathDat, os::Op::Open, 1000);
     EXPECT_FALSE(Unit2z::ReadParameters(pathDat, params));
     EXPECT_EQ(holder.Attempts(), os::kWaitOutHolder.Tries);
   }
+  {
+    // Told apart from a failure, and not removed: the file is read once the holder lets go.
+    testfiles::HeldUntil holder(pathDat, os::Op::Open, 1000);
+    EXPECT_EQ(Unit2z::ReadParameters(pathDat, params, os::OpenPolicy{}),
+              Unit2z::ParameterRead::Held);
+    EXPECT_EQ(holder.Attempts(), 1);
+  }
+  EXPECT_EQ(ReadBytes(pathDat), file);
   Unit2z::ParameterSet defaults;
   defaults.SetDefaults();
   EXPECT_EQ(params, defaults);
