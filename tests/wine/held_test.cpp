@@ -58,12 +58,20 @@ void ExpectNothingRead(const Palette& p) {
 
 // Both files held from before the start for longer than the start waits: nothing is written
 // while they are held, and once the holder lets go the lists fill and the parameters show; the
-// close then writes back what the file held, keeping no backup.
+// close then writes back what the file held, keeping no backup. A settings file that holds more
+// than the store (damaged) is kept as the backup, as one read at the start is.
 TEST(Held, FilesHeldPastTheStartAreShownOnceReleasedAndNeverReplaced) {
-  for (double seconds : {1.5, 3.0, 10.0}) {
-    SCOPED_TRACE(std::to_string(seconds) + " s");
+  struct Case {
+    double seconds;
+    std::string settings;
+  };
+  const std::string damaged = kSettings + Lines({"kept"});
+  const Case cases[] = {{1.5, kSettings}, {3, kSettings}, {10, kSettings}, {3, damaged}};
+  for (const Case& c : cases) {
+    const bool whole = c.settings == kSettings;
+    SCOPED_TRACE(std::to_string(c.seconds) + " s" + (whole ? "" : ", damaged"));
     TempFolder dir;
-    dir.Write(L"k318z.dat", kSettings);
+    dir.Write(L"k318z.dat", c.settings);
     dir.Write(L"k318.dat", kParams);
     const double since = Seconds();
     Holder settings(dir.File(L"k318z.dat")), params(dir.File(L"k318.dat"));
@@ -72,10 +80,10 @@ TEST(Held, FilesHeldPastTheStartAreShownOnceReleasedAndNeverReplaced) {
     ASSERT_TRUE(p.WaitShown());
     ExpectNothingRead(p);
     ASSERT_TRUE(Tick(p));
-    ReleaseAfter(settings, since, seconds);
+    ReleaseAfter(settings, since, c.seconds);
     params.Release();
     EXPECT_EQ(dir.Read(L"k318.dat"), kParams) << "written while held, or once let go";
-    EXPECT_EQ(dir.Read(L"k318z.dat"), kSettings);
+    EXPECT_EQ(dir.Read(L"k318z.dat"), c.settings);
 
     EXPECT_TRUE(WaitFor(
         [&] { return p.ComboCount("ComboBox1") == 3 && p.Text("ComboBox9") == "15"; }, kPatience))
@@ -91,7 +99,11 @@ TEST(Held, FilesHeldPastTheStartAreShownOnceReleasedAndNeverReplaced) {
     ASSERT_TRUE(p.Close());
     EXPECT_EQ(dir.Read(L"k318z.dat"), kSettings);
     EXPECT_EQ(dir.Read(L"k318.dat"), kParams);
-    EXPECT_FALSE(dir.Exists(L"k318z.dat.bak"));
+    if (whole) {
+      EXPECT_FALSE(dir.Exists(L"k318z.dat.bak"));
+    } else {
+      EXPECT_EQ(dir.Read(L"k318z.dat.bak"), c.settings);
+    }
   }
 }
 
