@@ -107,19 +107,20 @@ TEST(Held, FilesHeldPastTheStartAreShownOnceReleasedAndNeverReplaced) {
   }
 }
 
-// Held for the whole run: the close leaves both files as they were, with no backup.
-TEST(Held, FilesHeldForTheWholeRunAreLeftAsTheyWere) {
+// Held until the close, which may come before any tick has read the files again: the close
+// leaves both files as they were, with no backup.
+TEST(Held, FilesHeldUntilTheCloseAreLeftAsTheyWere) {
   TempFolder dir;
   dir.Write(L"k318z.dat", kSettings);
   dir.Write(L"k318.dat", kParams);
-  {
-    Holder settings(dir.File(L"k318z.dat")), params(dir.File(L"k318.dat"));
-    Palette p(dir);
-    ASSERT_TRUE(p.WaitShown());
-    ExpectNothingRead(p);
-    ASSERT_TRUE(Tick(p));
-    ASSERT_TRUE(p.Close());
-  }
+  Holder settings(dir.File(L"k318z.dat")), params(dir.File(L"k318.dat"));
+  Palette p(dir);
+  ASSERT_TRUE(p.WaitShown());
+  ExpectNothingRead(p);
+  ASSERT_TRUE(Tick(p));
+  settings.Release();
+  params.Release();
+  ASSERT_TRUE(p.Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), kSettings);
   EXPECT_EQ(dir.Read(L"k318.dat"), kParams);
   EXPECT_FALSE(dir.Exists(L"k318z.dat.bak"));
