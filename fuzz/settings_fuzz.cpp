@@ -1,14 +1,18 @@
 // The settings reader on any file: the store stays consistent, holds what the lines say, and a
-// write followed by a read gives the same store back, byte for byte on a second write.
+// write followed by a read gives the same store back, byte for byte on a second write. The
+// positions read go through the window rectangles' arithmetic as the forms use it.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "rules/MyFunc.h"
 #include "store/SettingsFile.h"
 #include "store/Unit2z.h"
+#include "ui/Placement.h"
 
 namespace {
 
@@ -73,6 +77,29 @@ void CheckAgainstLines(const Snapshot& s, const fuzz::Lines& lines, std::size_t 
   }
 }
 
+// A window of the palette's or the dialog's size put at a stored position, as the forms put it:
+// kept inside the int range with its size whole, and brought into the work area of a screen it
+// is not on (the palette at start, the dialog when it is shown). The checked build traps on any
+// overflow on the way.
+void CheckPlacement(std::int32_t left, std::int32_t top) {
+  static const ui::ScreenRect kScreen{0, 0, 1600, 1000}, kWork{0, 0, 1600, 960};
+  for (auto [width, height] : {std::pair{215, 309}, std::pair{1007, 83}, std::pair{404, 390}}) {
+    const ui::ScreenPoint at = ui::WithinRange({left, top}, width, height);
+    FUZZ_CHECK(at.X <= left && at.Y <= top);
+    const ui::ScreenRect window{at.X, at.Y, ui::EndOf(at.X, width), ui::EndOf(at.Y, height)};
+    FUZZ_CHECK(window.Right >= window.Left && window.Bottom >= window.Top);
+    FUZZ_CHECK(ui::SpanOf(window.Left, window.Right) == width);
+    FUZZ_CHECK(ui::SpanOf(window.Top, window.Bottom) == height);
+    const ui::ScreenRect wrapped{left, top, ui::EndOf(left, width), ui::EndOf(top, height)};
+    for (const ui::ScreenRect& r : {window, wrapped}) {
+      const auto moved = ui::PositionOnScreen(r, std::span(&kScreen, 1), kWork);
+      if (!moved) continue;
+      FUZZ_CHECK(moved->X >= kWork.Left && moved->X + width <= kWork.Right);
+      FUZZ_CHECK(moved->Y >= kWork.Top && moved->Y + height <= kWork.Bottom);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckInvariant(first);
   const fuzz::Lines lines(std::string_view(reinterpret_cast<const char*>(data), size));
   CheckAgainstLines(first, lines, size);
+  CheckPlacement(first.positions[0], first.positions[1]);
+  CheckPlacement(first.positions[2], first.positions[3]);
 
   const Unit2z::WindowPositions positions{first.positions[0], first.positions[1],
                                           first.positions[2], first.positions[3]};

@@ -75,6 +75,9 @@ class LineReader {
   bool AtEnd() const;
   // True when the last line read held no byte of the file: it lay past the end.
   bool PastEnd() const { return pastEnd_; }
+  // True when the last Open failed because another program held the file past every try (never
+  // on POSIX): the file is there and may be read later.
+  bool WasHeld() const { return held_; }
 
  private:
   bool ReadLineRefill(std::string& line);
@@ -85,6 +88,7 @@ class LineReader {
   bool eof_ = false;
   bool failed_ = false;
   bool pastEnd_ = false;
+  bool held_ = false;
 };
 
 // How a commit puts the file in place. A replace refused for sharing or access reasons (a

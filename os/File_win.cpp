@@ -111,13 +111,18 @@ bool LineReader::Open(const Path& path, const OpenPolicy& policy) {
   eof_ = false;
   failed_ = false;
   pastEnd_ = false;
+  held_ = false;
   const std::wstring wide = Utf8ToWide(path);
   for (int tries = 1;; ++tries) {
     if (FaultInjected(Op::Open)) return false;
     handle_ = Store(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (handle_ != -1) return true;
-    if (!Held(GetLastError()) || tries >= policy.Tries) return false;
+    if (!Held(GetLastError())) return false;
+    if (tries >= policy.Tries) {
+      held_ = true;
+      return false;
+    }
     NoteRefusedOpen();
     Sleep(static_cast<DWORD>(policy.PauseMs));  // holders keep a file for moments
   }

@@ -9,6 +9,7 @@
 #include "store/Unit2z.h"
 #include "ui/Callback.h"
 #include "ui/Layout.h"
+#include "ui/Placement.h"
 
 TForm1* Form1 = nullptr;
 
@@ -44,6 +45,12 @@ constexpr FeedbackRoute kFeedbackRoutes[] = {
 
 constexpr unsigned kPollInterval = 1000;
 constexpr unsigned kBusyInterval = 100000;  // while a tick runs, or after one was cut short
+
+// A file still held after the start's tries is tried once a tick, never waited for there (the
+// tick runs on the thread that draws the palette), for about ten minutes: longer than a backup
+// program or a synchronising folder holds a file. A count of ticks, not a span of time.
+constexpr os::OpenPolicy kOneTry{};
+constexpr int kHeldFileTicks = 600;
 
 // Counts each visible, unowned top-level window titled with the palette's caption into the
 // palette that lp points to.
@@ -146,6 +153,7 @@ void TForm1::FormShow() {
   ArrangePalette();
   BringOntoScreenIfLost();  // with the size the arrangement gave it
   ReadParameterFile(ParameterFilePath);
+  heldTicksLeft_ = settingsHeld_ || parametersHeld_ ? kHeldFileTicks : 0;
   ShowParameters();  // an edit: it starts the poll
 }
 
@@ -167,6 +175,15 @@ void TForm1::Button1Click() {
   Timer1.SetEnabled(false);
   for (int k = 1; k <= Unit2z::kKindCount; ++k) Form2->CurrentValues[k] = Parameters.Text(k);
   Form2->ShowModal();
+  // Presets made while the settings file was still held win over it: it is kept as found, under
+  // a backup name, when the close replaces it. Nothing was read, so the store was empty before.
+  bool presetsMade = Unit2z::ScreenType != 0;
+  for (int k = 1; k <= Unit2z::kKindCount; ++k)
+    presetsMade = presetsMade || Unit2z::PresetCount[k] != 0;
+  if (Form2->Accepted && settingsHeld_ && presetsMade) {
+    settingsHeld_ = false;
+    settingsReadStopped_ = true;
+  }
   if (Form2->Accepted) ArrangePalette();
   Timer1.SetInterval(kPollInterval);
   Timer1.SetEnabled(true);
@@ -180,8 +197,8 @@ void TForm1::Button2Click() { Close(); }
 void TForm1::ArrangePalette() {
   RECT outer = WindowRect();
   SIZE client = ClientSize();
-  int frameW = (outer.right - outer.left) - client.cx;
-  int frameH = (outer.bottom - outer.top) - client.cy;
+  int frameW = ui::SpanOf(outer.left, outer.right) - client.cx;
+  int frameH = ui::SpanOf(outer.top, outer.bottom) - client.cy;
   ui::Panel* panels[] = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5, &Panel6};
   bool horizontal = Unit2z::ScreenType == 0;
   int x = 0, y = 0, width = 0, height = 0;
@@ -209,10 +226,10 @@ void TForm1::ArrangePalette() {
 
 // The texts, the radio marks set once, and the modes as the marks show them (any mode other
 // than 0 is the second alternative; the end-angle or arc-angle pair brings its start angle),
-// written once.
+// written once (not while the parameter file is held unread).
 void TForm1::ShowParameters() {
   for (const ComboKind& c : kCombos) (this->*c.combo).SetText(Parameters.Text(c.kind));
-  Edit([this] {
+  auto show = [this] {
     Parameters.RadiusMode = Parameters.RadiusMode == 0 ? 0 : 1;
     Parameters.AngleMode = Parameters.AngleMode == 0 ? 0 : 1;
     RadioButton1.SetMark(Parameters.RadiusMode == 0);
@@ -220,7 +237,8 @@ void TForm1::ShowParameters() {
     RadioButton3.SetMark(Parameters.AngleMode == 0);
     RadioButton4.SetMark(Parameters.AngleMode == 1);
     Parameters.Text(4) = (Parameters.AngleMode == 0 ? ComboBox4 : ComboBox6).Text();
-  });
+  };
+  Edit(show, false);
 }
 
 // ---- Editing ---------------------------------------------------------------------------------
@@ -228,9 +246,10 @@ void TForm1::ShowParameters() {
 // Every edit stops the poll, changes the parameter set (and with it, for some, the mode and the
 // radio buttons), writes the parameter file and starts the poll again. A radio button that
 // becomes checked runs its own click handler, an edit inside this one: only the outermost edit
-// writes and restarts the poll, so that the file never pairs a new mode with an old text.
+// writes and restarts the poll, so that the file never pairs a new mode with an old text. The
+// user's edit wins over a parameter file still held unread: from then on it is written.
 template <class Change>
-void TForm1::Edit(Change change) {
+void TForm1::Edit(Change change, bool byUser) {
   struct Depth {
     int& n;
     explicit Depth(int& d) : n(++d) {}
@@ -247,7 +266,8 @@ void TForm1::Edit(Change change) {
   // never over defaults the file did not have.
   if (!parametersRead_) ReadParameterFile(ParameterFilePath);
   change();
-  WriteParameterFile(ParameterFilePath);
+  if (byUser) parametersHeld_ = false;
+  if (!parametersHeld_) WriteParameterFile(ParameterFilePath);
   Timer1.SetEnabled(true);
 }
 
@@ -352,8 +372,9 @@ void TForm1::RadioButton4Click() {
 
 // About once a second: take over values the drawing command wrote back, when they are newer.
 // A tick that finds nothing to do costs one query of the feedback file's age; the timer then
-// runs on as it is.
+// runs on as it is. A file held at the start is tried again first, while it is unread.
 void TForm1::Timer1Timer() {
+  if (heldTicksLeft_ > 0) ReadHeldFiles();
   if (!ParameterWriteOwed) {
     std::optional<os::FileMark> mark = os::GetFileMark(FeedbackFilePath);
     if (!mark || mark == FeedbackFileAge) return;
@@ -369,6 +390,7 @@ void TForm1::Timer1Timer() {
     }
     for (const FeedbackRoute& r : kFeedbackRoutes)
       Parameters.Text(r.kind) = (this->*r.combo).Text();
+    parametersHeld_ = false;  // the drawing command's newer values win, as an edit does
     WriteParameterFile(ParameterFilePath);
     LastSyncTime = os::Now();
   }
@@ -378,23 +400,50 @@ void TForm1::Timer1Timer() {
 
 // ---- Files -----------------------------------------------------------------------------------
 
+// One try at each file still held: once read, it is shown as at the start (the lists, the
+// arrangement and the stored positions; the parameters, written back once as at the start).
+void TForm1::ReadHeldFiles() {
+  --heldTicksLeft_;
+  if (settingsHeld_) {
+    ReadSettingsFile(Unit2z::SettingsPathFor(os::ExecutablePath()), kOneTry);
+    if (!settingsHeld_) {
+      ArrangePalette();
+      BringOntoScreenIfLost();
+    }
+  }
+  if (parametersHeld_) {
+    Unit2z::ParameterSet read;
+    if (Unit2z::ReadParameters(ParameterFilePath, read, kOneTry) != Unit2z::ParameterRead::Held) {
+      parametersHeld_ = false;
+      Parameters = read;
+      ShowParameters();
+    }
+  }
+  if (!settingsHeld_ && !parametersHeld_) heldTicksLeft_ = 0;
+}
+
 // The dialog keeps the position read until it is shown, where it comes onto the screen: a run
 // that never shows it writes back what it read.
-void TForm1::ReadSettingsFile(const os::Path& path) {
-  Unit2z::ReadResult read =
-      Unit2z::ReadSettings(path, [this](Unit2z::Position which, std::int32_t v) {
+void TForm1::ReadSettingsFile(const os::Path& path, const os::OpenPolicy& policy) {
+  Unit2z::ReadResult read = Unit2z::ReadSettings(
+      path,
+      [this](Unit2z::Position which, std::int32_t v) {
         ui::Form& form =
             which <= Unit2z::Position::PaletteTop ? static_cast<ui::Form&>(*this) : *Form2;
         RECT r = form.WindowRect();
         bool left = which == Unit2z::Position::PaletteLeft || which == Unit2z::Position::DialogLeft;
         form.SetWindowPosition(left ? v : r.left, left ? r.top : v);
-      });
+      },
+      policy);
   settingsReadStopped_ = read == Unit2z::ReadResult::Stopped;
+  settingsHeld_ = read == Unit2z::ReadResult::Held;
 }
 
 // A file whose reading stopped holds more than the store: it is kept under a backup name before
-// it is replaced, and stays as it is when it cannot be kept.
+// it is replaced, and stays as it is when it cannot be kept. A file still held unread stays as it
+// is: the store holds none of it.
 void TForm1::WriteSettingsFile(const os::Path& path) {
+  if (settingsHeld_) return;
   if (settingsReadStopped_) {
     if (!Unit2z::KeepAsBackup(path)) return;
     settingsReadStopped_ = false;
@@ -406,7 +455,8 @@ void TForm1::WriteSettingsFile(const os::Path& path) {
 
 void TForm1::ReadParameterFile(const os::Path& path) {
   parametersRead_ = true;
-  Unit2z::ReadParameters(path, Parameters);
+  parametersHeld_ =
+      Unit2z::ReadParameters(path, Parameters, os::kWaitOutHolder) == Unit2z::ParameterRead::Held;
 }
 
 void TForm1::WriteParameterFile(const os::Path& path) {

@@ -57,7 +57,7 @@ class TForm1 : public ui::Form {
 
   void ArrangePalette();
   void ShowParameters();
-  void ReadSettingsFile(const os::Path& path);
+  void ReadSettingsFile(const os::Path& path, const os::OpenPolicy& policy = os::kWaitOutHolder);
   void WriteSettingsFile(const os::Path& path);
   void ReadParameterFile(const os::Path& path);
   void WriteParameterFile(const os::Path& path);
@@ -75,13 +75,20 @@ class TForm1 : public ui::Form {
 
  private:
   template <class Change>
-  void Edit(Change change);
+  void Edit(Change change, bool byUser = true);
   void SaveSettings();
+  void ReadHeldFiles();
   int editDepth_ = 0;            // edits running, the outermost first
   bool parametersRead_ = false;  // the parameter file has been read (or found missing)
   // The settings file was not read to its end: it is kept under a backup name before the close
   // replaces it.
   bool settingsReadStopped_ = false;
+  // A file another program held past the start's tries: read again at the ticks, one try each,
+  // while heldTicksLeft_ lasts. Until the settings file is read the close leaves it as it is;
+  // until the parameter file is read, or the user edits, it is not written.
+  bool settingsHeld_ = false;
+  bool parametersHeld_ = false;
+  int heldTicksLeft_ = 0;
 };
 
 extern TForm1* Form1;

@@ -26,7 +26,9 @@ command -v ninja >/dev/null || { echo "fuzz.sh: ninja missing (scripts/install-d
 
 # --- Convert the sources to CP932 --------------------------------------------------------------
 sources=()
-for f in rules/*.h rules/*.cpp store/*.h store/*.cpp os/*.h os/*.cpp fuzz/*.h fuzz/*.cpp; do
+# The portable placement rule is the one piece of ui/ a target (settings_fuzz) uses.
+for f in rules/*.h rules/*.cpp store/*.h store/*.cpp os/*.h os/*.cpp ui/Placement.h ui/Placement.cpp \
+  fuzz/*.h fuzz/*.cpp; do
   [ -e "$f" ] && sources+=("$f")
 done
 converted=()
@@ -65,7 +67,7 @@ EOF
 
 # --- Build -------------------------------------------------------------------------------------
 core=()
-for f in rules/*.cpp store/*.cpp os/*.cpp; do
+for f in rules/*.cpp store/*.cpp os/*.cpp ui/Placement.cpp; do
   [[ $f == *_win.cpp ]] || core+=("$f")
 done
 targets=()

@@ -55,23 +55,28 @@ bool WriteInt(os::LineWriter& out, std::int32_t v) {
 }  // namespace
 
 bool ReadParameters(const os::Path& path, ParameterSet& params, bool removeOnFailure) {
+  // Start-up waits out a holder (a scanner, a backup program).
+  return ReadParameters(path, params, os::kWaitOutHolder, removeOnFailure) == ParameterRead::Read;
+}
+
+ParameterRead ReadParameters(const os::Path& path, ParameterSet& params,
+                             const os::OpenPolicy& policy, bool removeOnFailure) {
   params.SetDefaults();
-  if (!os::FileExists(path)) return true;
+  if (!os::FileExists(path)) return ParameterRead::Read;
   os::LineReader in;
   bool headerOk = false;
-  // Start-up waits out a holder (a scanner, a backup program): a refused open would otherwise
-  // count as a damaged file, which is deleted.
-  bool ok = in.Open(path, os::kWaitOutHolder);
+  bool ok = in.Open(path, policy);
+  if (!ok && in.WasHeld()) return ParameterRead::Held;  // not damaged: left for a later read
   ParameterSet read;
   read.SetDefaults();
   ok = ok && ReadBody(in, read, headerOk);
   ok = in.Close() && ok;
   if (!ok) {
     if (removeOnFailure) os::RemoveFile(path);
-    return false;
+    return ParameterRead::Failed;
   }
   if (headerOk) params = read;
-  return true;
+  return ParameterRead::Read;
 }
 
 bool WriteParameters(const os::Path& path, const ParameterSet& params) {

@@ -34,8 +34,15 @@ struct ParameterSet {
 // differs, and after any failure (the palette then deletes the file, as it cannot be trusted;
 // another reader of the palette's file passes removeOnFailure false). False after a failure.
 // An open refused because another program holds the file is tried again first
-// (os::kWaitOutHolder): only a file that stays refused counts as failed.
+// (os::kWaitOutHolder); a file held past every try gives false as well, but is not removed.
 bool ReadParameters(const os::Path& path, ParameterSet& params, bool removeOnFailure = true);
+
+// How a read of the parameter file went: read (or no file there), failed, or held by another
+// program past every try of policy. A held file is no failure: it is not removed, and params keep
+// the defaults until it is read.
+enum class ParameterRead { Read, Failed, Held };
+ParameterRead ReadParameters(const os::Path& path, ParameterSet& params,
+                             const os::OpenPolicy& policy, bool removeOnFailure = true);
 
 // Replaces the whole file atomically. False when the file may not hold params now: the caller
 // owes a retry.

@@ -98,12 +98,13 @@ void FormatInt(std::string& out, std::int32_t v) {
 }  // namespace
 
 ReadResult ReadSettings(const os::Path& path,
-                        const std::function<void(Position, std::int32_t)>& apply) {
+                        const std::function<void(Position, std::int32_t)>& apply,
+                        const os::OpenPolicy& policy) {
   ClearPresetStore();
   std::optional<os::FileMark> mark = os::GetFileMark(path);
   if (!mark) return ReadResult::NoFile;
   os::LineReader in;
-  if (!in.Open(path, os::kWaitOutHolder)) return ReadResult::Stopped;
+  if (!in.Open(path, policy)) return in.WasHeld() ? ReadResult::Held : ReadResult::Stopped;
   bool damaged = false;
   int negativeKind = 0;
   bool read = ReadBody(in, apply, mark->Size, damaged, negativeKind);

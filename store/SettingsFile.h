@@ -30,13 +30,17 @@ enum class ReadResult {
   // could not size its list), or the file holds what the store does not keep (a number line
   // that reads as another number, lines after the last list): the file has more than the store.
   Stopped,
+  // Another program held the file past every try: nothing was read (the store is empty), and the
+  // file, as it is, may be read later.
+  Held,
 };
 
 // Clears the store, then fills it from the file. Each position is handed to apply as soon as it
 // is read, so a file that fails halfway still moves the windows it got to. An open refused by
-// another program holding the file is tried again (os::kWaitOutHolder).
+// another program holding the file is tried again as policy says.
 ReadResult ReadSettings(const os::Path& path,
-                        const std::function<void(Position, std::int32_t)>& apply);
+                        const std::function<void(Position, std::int32_t)>& apply,
+                        const os::OpenPolicy& policy = os::kWaitOutHolder);
 
 // The names a settings file whose reading stopped is kept under, beside it: "<path>.bak", then
 // "<path>.bak2" to "<path>.bak100" while the earlier ones are taken. A backup is never replaced,

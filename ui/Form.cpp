@@ -44,8 +44,8 @@ DWORD ExStyleOf(const FormStyle& style) {
 RECT OuterRect(const FormStyle& style) {
   RECT r{0, 0, style.ClientWidth, style.ClientHeight};
   AdjustWindowRectEx(&r, kFormStyle, FALSE, ExStyleOf(style));
-  return RECT{style.Left, style.Top, style.Left + (r.right - r.left),
-              style.Top + (r.bottom - r.top)};
+  return RECT{style.Left, style.Top, EndOf(style.Left, SpanOf(r.left, r.right)),
+              EndOf(style.Top, SpanOf(r.top, r.bottom))};
 }
 
 }  // namespace
@@ -64,10 +64,12 @@ void Form::CreateForm(const FormStyle& style) {
                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       FIXED_PITCH | FF_MODERN, L"ＭＳ ゴシック");
   RECT r = OuterRect(style);
+  const int width = SpanOf(r.left, r.right), height = SpanOf(r.top, r.bottom);
+  const ScreenPoint at = WithinRange({r.left, r.top}, width, height);
   std::wstring caption = os::Cp932ToWide(style.Caption);
-  hwnd_ = CreateWindowExW(ExStyleOf(style), kFormClass, caption.c_str(), kFormStyle, r.left, r.top,
-                          r.right - r.left, r.bottom - r.top, style.Owner, nullptr,
-                          GetModuleHandleW(nullptr), static_cast<Control*>(this));
+  hwnd_ = CreateWindowExW(ExStyleOf(style), kFormClass, caption.c_str(), kFormStyle, at.X, at.Y,
+                          width, height, style.Owner, nullptr, GetModuleHandleW(nullptr),
+                          static_cast<Control*>(this));
   if (!style.Owner && !g_mainForm) g_mainForm = hwnd_;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
@@ -205,7 +207,9 @@ void Form::SetWindowPosition(int left, int top) {
     }
     return;
   }
-  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r = WindowRect();
+  const ScreenPoint at = WithinRange({left, top}, SpanOf(r.left, r.right), SpanOf(r.top, r.bottom));
+  SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 namespace {
@@ -239,8 +243,12 @@ SIZE Form::ClientSize() const {
   return SIZE{r.right, r.bottom};
 }
 
+// A window that would grow past the end of the int range moves back by as much.
 void Form::SetWindowSize(int width, int height) {
-  SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r = WindowRect();
+  const ScreenPoint at = WithinRange({r.left, r.top}, width, height);
+  const UINT move = at.X == r.left && at.Y == r.top ? SWP_NOMOVE : 0;
+  SetWindowPos(hwnd_, nullptr, at.X, at.Y, width, height, move | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::FocusFirst() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "os/Clock.h"
 #include "os/File.h"
 #include "store/ParameterFile.h"
 #include "store/SettingsFile.h"
@@ -183,8 +184,9 @@ TEST_F(Keeping, SettingsHeldForAMomentAreWaitedForByACountOfTries) {
     EXPECT_EQ(Unit2z::PresetList[1], std::vector<std::string>{"kept"});
   }
   {
-    testfiles::HeldUntil holder(path, os::Op::Open, 1000);  // never released while the reader tries
-    EXPECT_EQ(Read(path), ReadResult::Stopped);
+    // Never released while the reader tries: held, which is no damage (the file is read later).
+    testfiles::HeldUntil holder(path, os::Op::Open, 1000);
+    EXPECT_EQ(Read(path), ReadResult::Held);
     EXPECT_EQ(holder.Attempts(), os::kWaitOutHolder.Tries);
   }
   EXPECT_EQ(ReadBytes(path), file);
@@ -208,15 +210,83 @@ TEST_F(Keeping, AParameterFileHeldForAMomentKeepsItsValues) {
   EXPECT_EQ(params.AngleMode, 1);
   EXPECT_EQ(ReadBytes(pathDat), file);
   {
-    // Held past every try: a failed read as before, the defaults (the holder keeps the file
-    // from being deleted).
+    // Held past every try: false and the defaults.
     testfiles::HeldUntil holder(pathDat, os::Op::Open, 1000);
     EXPECT_FALSE(Unit2z::ReadParameters(pathDat, params));
     EXPECT_EQ(holder.Attempts(), os::kWaitOutHolder.Tries);
   }
+  {
+    // Told apart from a failure, and not removed: the file is read once the holder lets go.
+    testfiles::HeldUntil holder(pathDat, os::Op::Open, 1000);
+    EXPECT_EQ(Unit2z::ReadParameters(pathDat, params, os::OpenPolicy{}),
+              Unit2z::ParameterRead::Held);
+    EXPECT_EQ(holder.Attempts(), 1);
+  }
+  EXPECT_EQ(ReadBytes(pathDat), file);
   Unit2z::ParameterSet defaults;
   defaults.SetDefaults();
   EXPECT_EQ(params, defaults);
+}
+
+// A holder that lets go about 400 ms after the first refused open, as a scanner does: the start
+// waits it out and reads every value. The tries pause between them (all of them at once would be
+// over before it lets go) and are enough to span it.
+class HeldFor400Ms {
+ public:
+  explicit HeldFor400Ms(const std::string& path) : file_(path, false, false) {
+    self_ = this;
+    os::SetOpObserver(&Observe);
+  }
+  ~HeldFor400Ms() {
+    os::SetOpObserver(nullptr);
+    self_ = nullptr;
+  }
+  HeldFor400Ms(const HeldFor400Ms&) = delete;
+  HeldFor400Ms& operator=(const HeldFor400Ms&) = delete;
+  bool Held() const { return file_.Held(); }
+  int Attempts() const { return attempts_; }
+
+ private:
+  static void Observe(os::Op op) {
+    if (!self_ || op != os::Op::Open) return;
+    const double now = os::Now();  // days
+    if (self_->attempts_++ == 0) self_->first_ = now;
+    if ((now - self_->first_) * 86400e3 >= 400) self_->file_.Release();
+  }
+  inline static HeldFor400Ms* self_ = nullptr;
+  testfiles::HeldFile file_;
+  double first_ = 0;
+  int attempts_ = 0;
+};
+
+TEST_F(Keeping, AHolderThatLetsGoAfter400MsIsWaitedOutAtTheStart) {
+  if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
+  const std::string settings =
+      Lines({"1", "2", "3", "4", "0", "1", "kept", "0", "0", "0", "0", "0", "0", "0"});
+  WriteBytes(path, settings);
+  {
+    HeldFor400Ms holder(path);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(Read(path), ReadResult::Whole);
+    EXPECT_GT(holder.Attempts(), 1);
+    EXPECT_EQ(Unit2z::PresetList[1], std::vector<std::string>{"kept"});
+  }
+  const std::string pathDat = dir.File("k318.dat");
+  const std::string params = Lines({std::string(Unit2z::kParameterHeader), "10", "0.5", "", "30",
+                                    "60", "90", "3", "15", "1", "1"});
+  WriteBytes(pathDat, params);
+  Unit2z::ParameterSet read;
+  {
+    HeldFor400Ms holder(pathDat);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_TRUE(Unit2z::ReadParameters(pathDat, read));
+    EXPECT_GT(holder.Attempts(), 1);
+  }
+  EXPECT_EQ(read.XRadius, "10");
+  EXPECT_EQ(read.Tilt, "15");
+  EXPECT_EQ(read.RadiusMode, 1);
+  EXPECT_EQ(read.AngleMode, 1);
+  EXPECT_EQ(ReadBytes(pathDat), params);
 }
 
 }  // namespace

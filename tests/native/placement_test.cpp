@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -50,3 +51,37 @@ TEST(PlacementTest, OnlyAWindowOutsideEveryMonitorMovesIntoTheNearestWorkArea) {
 }
 
 }  // namespace
+
+// Positions anywhere in the int range, with the far edges wrapped as the system wraps them: the
+// sizes come out whole and the window comes into the work area, with no overflow on the way.
+TEST(PlacementTest, WindowsAtTheEndsOfTheIntRangeComeOntoTheScreen) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  auto at = [](int left, int top) {
+    return ScreenRect{left, top, ui::EndOf(left, 215), ui::EndOf(top, 309)};
+  };
+  const PlacementCase cases[] = {
+      {"near the top", at(2147483600, 2147483600), {kMain}, kMainWork, {{1385, 651}}},
+      {"at the top", at(kMax, kMax), {kMain}, kMainWork, {{1385, 651}}},
+      {"at the bottom", at(kMin, kMin), {kMain}, kMainWork, {{0, 0}}},
+      {"mixed", at(kMin, kMax), {kMain, kLeft}, kMainWork, {{0, 651}}},
+      {"its far edge just below the top", at(kMax - 215, 100), {kMain}, kMainWork, {{1385, 100}}},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::SpanOf(c.window.Left, c.window.Right), 215);
+    EXPECT_EQ(ui::SpanOf(c.window.Top, c.window.Bottom), 309);
+    auto got = ui::PositionOnScreen(c.window, c.monitors, c.nearestWork);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->X, c.expected->X);
+    EXPECT_EQ(got->Y, c.expected->Y);
+  }
+  EXPECT_EQ(ui::EndOf(kMax, 1), kMin);
+
+  // A window is put no further out than where its far edges stay in the range.
+  const ui::ScreenPoint in = ui::WithinRange({kMax, 2147483600}, 215, 309);
+  EXPECT_EQ(in.X, kMax - 215);
+  EXPECT_EQ(in.Y, kMax - 309);
+  const ui::ScreenPoint kept = ui::WithinRange({kMin, kMax - 309}, 215, 309);
+  EXPECT_EQ(kept.X, kMin);
+  EXPECT_EQ(kept.Y, kMax - 309);
+}

@@ -148,27 +148,21 @@ TEST(Keeping, ASettingsFileNotReadToItsEndIsKeptUnderABackupName) {
   struct Case {
     const char* name;
     std::string file;
-    bool heldUntilShown;  // held by another program past every try of the start
   };
   const Case cases[] = {
       {"a negative count before later lists",
-       head + Lines({"1", "100", "-2", "0.5", "2", "30", "1", "45", "0", "0", "0", "0"}), false},
+       head + Lines({"1", "100", "-2", "0.5", "2", "30", "1", "45", "0", "0", "0", "0"})},
       {"a count line damaged into letters",
-       head + Lines({"2", "100", "50", "l", "0.5", "1", "30", "0", "0", "0", "0", "0", "0"}),
-       false},
-      {"lines after the last list", Settings(0, {{"100"}}) + Lines({"kept", "too"}), false},
-      {"held at the start", Settings(0, {{"100", "150"}, {"0.5"}}), true},
+       head + Lines({"2", "100", "50", "l", "0.5", "1", "30", "0", "0", "0", "0", "0", "0"})},
+      {"lines after the last list", Settings(0, {{"100"}}) + Lines({"kept", "too"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     dir.Write(L"k318z.dat", c.file);
     {
-      Holder holder(dir.File(L"k318z.dat"));
-      if (!c.heldUntilShown) holder.Release();
       Palette p(dir);
       ASSERT_TRUE(p.WaitShown());
-      holder.Release();
       ASSERT_TRUE(p.Close());
     }
     EXPECT_EQ(dir.Read(L"k318z.dat.bak"), c.file);
