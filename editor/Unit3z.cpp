@@ -12,9 +12,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-// How a kind checks an entry and what it stores.
-enum class Test { Length, Flatness, SplitCount, Digits };
-
 // One kind tab: its designer names, captions, edit field placement, rule and handlers.
 struct KindTab {
   const char* sheet;
@@ -27,7 +24,7 @@ struct KindTab {
   const char* units;  // nullptr: no unit group
   const char* add;
   const char* replace;
-  Test test;
+  MyFunc::EntryRule rule;  // how an entry is checked and what is stored
   void (TForm2::*listClick)();
   void (TForm2::*show)(const std::string&);
   void (TForm2::*addClick)();
@@ -38,22 +35,22 @@ struct KindTab {
 const KindTab kKinds[Unit2z::kKindCount + 1] = {
     {},
     {"TabSheet2", "X半径(&1)", "Button3", "Button4", "Button5", "X半径：", 56, 121, "RadioGroup2",
-     "Button6", "Button7", Test::Length, K(1), &TForm2::Button6Click, &TForm2::Button7Click},
+     "Button6", "Button7", MyFunc::EntryRule::Length, K(1), &TForm2::Button6Click, &TForm2::Button7Click},
     {"TabSheet3", "偏平率(&2)", "Button28", "Button29", "Button30", "偏平率：", 64, 113, nullptr,
-     "Button31", "Button32", Test::Flatness, K(2), &TForm2::Button31Click, &TForm2::Button32Click},
+     "Button31", "Button32", MyFunc::EntryRule::Flatness, K(2), &TForm2::Button31Click, &TForm2::Button32Click},
     {"TabSheet4", "Y半径(&3)", "Button8", "Button9", "Button10", "Y半径：", 56, 121, "RadioGroup3",
-     "Button11", "Button12", Test::Length, K(3), &TForm2::Button11Click, &TForm2::Button12Click},
+     "Button11", "Button12", MyFunc::EntryRule::Length, K(3), &TForm2::Button11Click, &TForm2::Button12Click},
     {"TabSheet5", "始角(&4)", "Button13", "Button14", "Button15", "始角：", 56, 121, nullptr,
-     "Button16", "Button17", Test::Digits, K(4), &TForm2::Button16Click, &TForm2::Button17Click},
+     "Button16", "Button17", MyFunc::EntryRule::Digits, K(4), &TForm2::Button16Click, &TForm2::Button17Click},
     {"TabSheet6", "終角(&5)", "Button18", "Button19", "Button20", "終角：", 56, 121, nullptr,
-     "Button21", "Button22", Test::Digits, K(5), &TForm2::Button21Click, &TForm2::Button22Click},
+     "Button21", "Button22", MyFunc::EntryRule::Digits, K(5), &TForm2::Button21Click, &TForm2::Button22Click},
     {"TabSheet7", "円弧角(&6)", "Button23", "Button24", "Button25", "円弧角：", 64, 113, nullptr,
-     "Button26", "Button27", Test::Digits, K(6), &TForm2::Button26Click, &TForm2::Button27Click},
+     "Button26", "Button27", MyFunc::EntryRule::Digits, K(6), &TForm2::Button26Click, &TForm2::Button27Click},
     {"TabSheet8", "多重指定(&7)", "Button33", "Button34", "Button35", "分割数：", 64, 113, nullptr,
-     "Button36", "Button37", Test::SplitCount, K(7), &TForm2::Button36Click,
+     "Button36", "Button37", MyFunc::EntryRule::SplitCount, K(7), &TForm2::Button36Click,
      &TForm2::Button37Click},
     {"TabSheet9", "傾き(&8)", "Button38", "Button39", "Button40", "傾き：", 56, 121, nullptr,
-     "Button41", "Button42", Test::Digits, K(8), &TForm2::Button41Click, &TForm2::Button42Click},
+     "Button41", "Button42", MyFunc::EntryRule::Digits, K(8), &TForm2::Button41Click, &TForm2::Button42Click},
 };
 #undef K
 
@@ -92,23 +89,6 @@ const std::vector<std::string_view> kHelpLines = {
 };
 
 constexpr COLORREF kGrey = RGB(232, 232, 232);
-
-// The entry as its kind stores it, or nullopt when the text fails the kind's test.
-std::optional<std::string> StoredForm(Test test, const std::string& text, int unitIndex) {
-  if (test == Test::Length) return MyFunc::ComposeLengthEntry(text, unitIndex);
-  if (MyFunc::ExtractDigits(text).empty()) return std::nullopt;
-  std::string normal = MyFunc::NormaliseEntry(text);
-  if (normal.empty()) return std::nullopt;
-  if (test == Test::Flatness) {
-    double v = MyFunc::TextToReal(normal);
-    if (!(v >= 1e-10 && v <= 1e10)) return std::nullopt;
-  } else if (test == Test::SplitCount) {
-    std::int32_t v = MyFunc::TextToInt(normal);
-    // Only the plain decimal spelling counts: no sign, leading zero, point or hex form.
-    if (std::to_string(v) != normal || v < 2 || v > 10000) return std::nullopt;
-  }
-  return normal;
-}
 
 }  // namespace
 
@@ -299,7 +279,7 @@ void TForm2::ListBoxClick(int kind) {
 
 void TForm2::ShowDataItem(int kind, const std::string& text) {
   KindPage& p = Pages[static_cast<std::size_t>(kind)];
-  if (kKinds[kind].test == Test::Length) {
+  if (kKinds[kind].rule == MyFunc::EntryRule::Length) {
     MyFunc::SplitLength split = MyFunc::SplitLengthUnit(text);
     p.Units.SetItemIndex(split.UnitIndex);
     p.Edit.SetText(split.NumberText);
@@ -313,7 +293,7 @@ void TForm2::AddEntry(int kind) {
   KindPage& p = Pages[static_cast<std::size_t>(kind)];
   if (p.List.Count() >= Unit2z::kMaxPresets) return;
   std::optional<std::string> entry =
-      StoredForm(kKinds[kind].test, p.Edit.Text(), p.Units.ItemIndex());
+      MyFunc::AcceptEntry(kKinds[kind].rule, p.Edit.Text(), p.Units.ItemIndex());
   if (!entry) {
     p.Edit.SetFocus();
     return;
@@ -327,7 +307,7 @@ void TForm2::ReplaceEntry(int kind) {
   int i = p.List.ItemIndex();
   if (p.List.Count() == 0 || i == -1) return;
   std::optional<std::string> entry =
-      StoredForm(kKinds[kind].test, p.Edit.Text(), p.Units.ItemIndex());
+      MyFunc::AcceptEntry(kKinds[kind].rule, p.Edit.Text(), p.Units.ItemIndex());
   if (!entry) {
     p.Edit.SetFocus();
     return;

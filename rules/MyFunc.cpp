@@ -225,6 +225,22 @@ std::optional<std::string> ComposeLengthEntry(std::string_view text, int unitInd
   return entry;
 }
 
+std::optional<std::string> AcceptEntry(EntryRule rule, std::string_view text, int unitIndex) {
+  if (rule == EntryRule::Length) return ComposeLengthEntry(text, unitIndex);
+  if (ExtractDigits(text).empty()) return std::nullopt;
+  std::string normal = NormaliseEntry(text);
+  if (normal.empty()) return std::nullopt;
+  if (rule == EntryRule::Flatness) {
+    const double v = TextToReal(normal);
+    if (!(v >= 1e-10 && v <= 1e10)) return std::nullopt;
+  } else if (rule == EntryRule::SplitCount) {
+    const std::int32_t v = TextToInt(normal);
+    // Only the plain decimal spelling counts: no sign, leading zero, point or hex form.
+    if (std::to_string(v) != normal || v < 2 || v > 10000) return std::nullopt;
+  }
+  return normal;
+}
+
 std::int32_t TextToInt(std::string_view text) {
   std::size_t i = SkipBlanks(text);
   bool negative = false;

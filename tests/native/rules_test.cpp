@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,85 @@ TEST(TextToRealTest, FarBelowTheSmallestSubnormalGivesZero) {
       {"-1e-400", -0.0},
       {"1e-99999999999999999999", 0.0},
   });
+}
+
+
+// What each rule stores of an entry, and what it refuses (nullopt).
+TEST(AcceptEntryTest, EachRuleStoresItsFormOrRefuses) {
+  using enum MyFunc::EntryRule;
+  struct Case {
+    MyFunc::EntryRule rule;
+    std::string text;
+    int unit;  // counts for Length only
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      // A length keeps the text as typed and appends its unit's suffix.
+      {.rule = Length, .text = "100", .unit = 1, .stored = "100図寸mm"},
+      {.rule = Length, .text = "100", .unit = 2, .stored = "100ｍ"},
+      {.rule = Length, .text = "100", .unit = 0, .stored = "100"},
+      {.rule = Length, .text = "7", .unit = 3, .stored = "7図寸ｍ"},
+      {.rule = Length, .text = " 100 ", .unit = 1, .stored = " 100 図寸mm"},
+      {.rule = Length, .text = "1 2", .unit = 0, .stored = "1 2"},
+      {.rule = Length, .text = "100mm", .unit = 1, .stored = "100mm図寸mm"},
+      {.rule = Length, .text = "0", .unit = 0, .stored = "0"},
+      {.rule = Length, .text = "-5", .unit = 0, .stored = "-5"},
+      {.rule = Length, .text = "abc", .unit = 1, .stored = std::nullopt},
+      {.rule = Length, .text = "１００", .unit = 0, .stored = std::nullopt},
+      {.rule = Length, .text = "", .unit = 0, .stored = std::nullopt},
+      {.rule = Length, .text = "　", .unit = 1, .stored = std::nullopt},
+      {.rule = Length, .text = "100", .unit = -1, .stored = std::nullopt},
+      {.rule = Length, .text = "100", .unit = 4, .stored = std::nullopt},
+      // A flatness is a real from 1e-10 to 1e10, stored without blanks.
+      {.rule = Flatness, .text = "0.5", .unit = 0, .stored = "0.5"},
+      {.rule = Flatness, .text = " 0. 5 ", .unit = 0, .stored = "0.5"},
+      {.rule = Flatness, .text = ".5", .unit = 0, .stored = ".5"},
+      {.rule = Flatness, .text = "1e-10", .unit = 0, .stored = "1e-10"},
+      {.rule = Flatness, .text = "1e10", .unit = 0, .stored = "1e10"},
+      {.rule = Flatness, .text = "10000000000", .unit = 0, .stored = "10000000000"},
+      {.rule = Flatness, .text = "0.5", .unit = 7, .stored = "0.5"},
+      {.rule = Flatness, .text = "0", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "-0.5", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "1e11", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "10000000001", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "9e-11", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "1,5", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "1/2", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "0.5mm", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "０．５", .unit = 0, .stored = std::nullopt},
+      // A split count is a plain decimal from 2 to 10000.
+      {.rule = SplitCount, .text = "2", .unit = 0, .stored = "2"},
+      {.rule = SplitCount, .text = "10000", .unit = 0, .stored = "10000"},
+      {.rule = SplitCount, .text = "1 0", .unit = 0, .stored = "10"},
+      {.rule = SplitCount, .text = "1", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "0", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "10001", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "02", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "+5", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "5.0", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "$10", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "0x10", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "-3", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "１０", .unit = 0, .stored = std::nullopt},
+      // Angles and the tilt take any text with an ASCII digit, stored without blanks.
+      {.rule = Digits, .text = "1 0", .unit = 0, .stored = "10"},
+      {.rule = Digits, .text = " -4　5 ", .unit = 0, .stored = "-45"},
+      {.rule = Digits, .text = "10@@20@30", .unit = 0, .stored = "10@@20@30"},
+      {.rule = Digits, .text = "10**20*30", .unit = 0, .stored = "10**20*30"},
+      {.rule = Digits, .text = "360", .unit = 0, .stored = "360"},
+      {.rule = Digits, .text = "abc1", .unit = 0, .stored = "abc1"},
+      {.rule = Digits, .text = "１０", .unit = 0, .stored = std::nullopt},
+      {.rule = Digits, .text = "abc", .unit = 0, .stored = std::nullopt},
+      {.rule = Digits, .text = "x", .unit = 0, .stored = std::nullopt},
+      {.rule = Digits, .text = "", .unit = 0, .stored = std::nullopt},
+      // A digit's byte as the second byte of a double-byte character is no digit.
+      {.rule = Digits, .text = "\x81\x30", .unit = 0, .stored = std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Show(c.text) + " rule " + std::to_string(static_cast<int>(c.rule)) + " unit " +
+                 std::to_string(c.unit));
+    EXPECT_EQ(MyFunc::AcceptEntry(c.rule, c.text, c.unit), c.stored);
+  }
 }
 
 }  // namespace
