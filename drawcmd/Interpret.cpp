@@ -82,8 +82,10 @@ std::string HalfWidth(std::string_view text) {
         unsigned char trail;
         char ascii;
       };
-      static constexpr Sign kSigns[] = {{0x7B, '+'}, {0x7C, '-'}, {0x44, '.'},
-                                        {0x97, '@'}, {0x96, '*'}, {0x46, ':'}};
+      static constexpr Sign kSigns[] = {
+          {.trail = 0x7B, .ascii = '+'}, {.trail = 0x7C, .ascii = '-'},
+          {.trail = 0x44, .ascii = '.'}, {.trail = 0x97, .ascii = '@'},
+          {.trail = 0x96, .ascii = '*'}, {.trail = 0x46, .ascii = ':'}};
       for (const Sign& sign : kSigns) {
         if (sign.trail == trail) ascii = sign.ascii;
       }

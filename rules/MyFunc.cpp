@@ -201,8 +201,11 @@ SplitLength SplitLengthUnit(std::string_view entry) {
   };
   // Longer words first; each later match cuts further and overrides the unit.
   static constexpr Step kSteps[] = {
-      {kActualMm, 0},     {kDrawingMm, 1}, {kActualM, 2}, {kActualFullM, 2}, {kDrawingM, 3},
-      {kDrawingFullM, 3}, {kMm, 0},        {kM, 2},       {kFullM, 2},
+      {.word = kActualMm, .unit = 0}, {.word = kDrawingMm, .unit = 1},
+      {.word = kActualM, .unit = 2},  {.word = kActualFullM, .unit = 2},
+      {.word = kDrawingM, .unit = 3}, {.word = kDrawingFullM, .unit = 3},
+      {.word = kMm, .unit = 0},       {.word = kM, .unit = 2},
+      {.word = kFullM, .unit = 2},
   };
   std::string_view number = entry;
   int unit = 0;
