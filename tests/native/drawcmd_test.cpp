@@ -475,4 +475,23 @@ TEST(NumberTest, ShortestRoundTripWithPoint) {
   EXPECT_EQ(k318draw::Number(100), "100");
 }
 
+
+// An angle a hair below a whole turn comes out of the reduction as 360 exactly; the figure says 0
+// for it, so that every angle it gives lies in [0, 360) and an end that falls on the start draws
+// the full ellipse.
+TEST(InterpretTest, AnAngleThatRoundsToAWholeTurnIsZero) {
+  for (const char* text : {"-1e-14", "-5e-15", "-1e-300"}) {
+    SCOPED_TRACE(text);
+    // In the arc-angle mode, the start is given as read.
+    const Figure arc = MustInterpret(Params({{1, "10"}, {4, text}, {6, "90"}, {8, text}}, 0, 1));
+    EXPECT_EQ(arc.StartDeg, 0);
+    EXPECT_EQ(arc.TiltDeg, 0);
+    EXPECT_FALSE(arc.Full);
+    // The end a hair before the start: no sweep of a whole turn, but the full ellipse.
+    const Figure end = MustInterpret(Params({{1, "10"}, {4, "0"}, {5, text}}));
+    EXPECT_TRUE(end.Full);
+    EXPECT_EQ(end.SweepDeg, 0);
+  }
+}
+
 }  // namespace
