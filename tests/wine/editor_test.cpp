@@ -871,3 +871,57 @@ TEST_F(Editor, TabIntoARadioGroupWithNothingChosenLandsOnItsFirstButton) {
   ASSERT_TRUE(p->Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(1, {}));
 }
+
+// The ▲, ▼ and 削除 of each kind's tab act on that tab's list and leave the seven others alone,
+// the last tab's (the tilt's) as well as the first's.
+TEST_F(Editor, ListButtonsOfEveryTabActOnThatTabsListOnly) {
+  struct TabButtons {
+    int kind;
+    const char *up, *down, *remove;
+  };
+  const TabButtons tabs[] = {
+      {.kind = 1, .up = "Button3", .down = "Button4", .remove = "Button5"},
+      {.kind = 2, .up = "Button28", .down = "Button29", .remove = "Button30"},
+      {.kind = 3, .up = "Button8", .down = "Button9", .remove = "Button10"},
+      {.kind = 4, .up = "Button13", .down = "Button14", .remove = "Button15"},
+      {.kind = 5, .up = "Button18", .down = "Button19", .remove = "Button20"},
+      {.kind = 6, .up = "Button23", .down = "Button24", .remove = "Button25"},
+      {.kind = 7, .up = "Button33", .down = "Button34", .remove = "Button35"},
+      {.kind = 8, .up = "Button38", .down = "Button39", .remove = "Button40"},
+  };
+  std::vector<std::vector<std::string>> lists;
+  for (int k = 1; k <= 8; ++k) {
+    const std::string n = std::to_string(k);
+    lists.push_back({"a" + n, "b" + n, "c" + n});
+  }
+  Start(Settings(0, lists));
+  Open();
+  auto expectLists = [&](const char* after) {
+    for (int k = 1; k <= 8; ++k) {
+      EXPECT_EQ(Items("ListBox" + std::to_string(k)), lists[static_cast<std::size_t>(k - 1)])
+          << "list " << k << " after " << after;
+    }
+  };
+  for (const TabButtons& t : tabs) {
+    SCOPED_TRACE("tab " + std::to_string(t.kind));
+    const std::string list = "ListBox" + std::to_string(t.kind);
+    auto& items = lists[static_cast<std::size_t>(t.kind - 1)];
+    const std::string n = std::to_string(t.kind);
+    Tab(t.kind);
+    ClickItem(list, 1);
+    ASSERT_EQ(Selected(list), 1);
+    Click(t.up);
+    items = {"b" + n, "a" + n, "c" + n};
+    expectLists("▲");
+    EXPECT_EQ(Selected(list), 0);
+    Click(t.down);
+    items = {"a" + n, "b" + n, "c" + n};
+    expectLists("▼");
+    EXPECT_EQ(Selected(list), 1);
+    Click(t.remove);
+    items = {"a" + n, "c" + n};
+    expectLists("削除");
+    EXPECT_EQ(Selected(list), -1);
+  }
+  Cancel();
+}
