@@ -102,7 +102,13 @@ std::string HalfWidth(std::string_view text) {
 
 double NormaliseDeg(double deg) {
   double r = std::fmod(deg, 360.0);
-  if (r < 0) r += 360.0;
+  if (r < 0) {
+    // A hair below 0 comes to 360 only once rounded to a double. The 32-bit Windows build
+    // computes in the x87's wider registers, where the sum stays below 360 until it is stored:
+    // the store through volatile rounds it before the test.
+    volatile double sum = r + 360.0;
+    r = sum;
+  }
   return r >= 360.0 ? 0.0 : r;
 }
 
