@@ -74,18 +74,30 @@ typedef struct {
   const wchar_t* text;
 } Child;
 
+// clang-format off
 static const Child kChildren[] = {
-    {0, 0, 5, 1, 46, 13, L"X半径："},       {0, 1, 2, 16, 119, 21, L""},
-    {1, 2, 0, 0, 73, 17, L"偏平率："},      {1, 1, 74, 0, 119, 21, L""},
-    {1, 2, 0, 24, 65, 17, L"Y半径："},      {1, 1, 74, 20, 119, 21, L""},
-    {2, 2, 0, 0, 57, 17, L"始角："},        {2, 1, 58, 0, 119, 21, L""},
-    {2, 0, 18, 24, 39, 13, L"終角："},      {2, 1, 58, 20, 119, 21, L""},
-    {3, 2, 0, 0, 57, 17, L"始角："},        {3, 1, 58, 0, 119, 21, L""},
-    {3, 0, 5, 24, 52, 13, L"円弧角："},     {3, 1, 58, 20, 119, 21, L""},
-    {4, 0, 0, 4, 85, 13, L"多重 分割数："}, {4, 1, 88, 0, 73, 21, L""},
-    {4, 0, 0, 24, 39, 13, L"傾き："},       {4, 1, 42, 20, 119, 21, L""},
-    {5, 3, 0, 4, 73, 33, L"設定(&S)"},      {5, 3, 80, 4, 81, 33, L"閉じる(&X)"},
+    {.panel = 0, .kind = 0, .left = 5,  .top = 1,  .width = 46,  .height = 13, .text = L"X半径："},
+    {.panel = 0, .kind = 1, .left = 2,  .top = 16, .width = 119, .height = 21, .text = L""},
+    {.panel = 1, .kind = 2, .left = 0,  .top = 0,  .width = 73,  .height = 17, .text = L"偏平率："},
+    {.panel = 1, .kind = 1, .left = 74, .top = 0,  .width = 119, .height = 21, .text = L""},
+    {.panel = 1, .kind = 2, .left = 0,  .top = 24, .width = 65,  .height = 17, .text = L"Y半径："},
+    {.panel = 1, .kind = 1, .left = 74, .top = 20, .width = 119, .height = 21, .text = L""},
+    {.panel = 2, .kind = 2, .left = 0,  .top = 0,  .width = 57,  .height = 17, .text = L"始角："},
+    {.panel = 2, .kind = 1, .left = 58, .top = 0,  .width = 119, .height = 21, .text = L""},
+    {.panel = 2, .kind = 0, .left = 18, .top = 24, .width = 39,  .height = 13, .text = L"終角："},
+    {.panel = 2, .kind = 1, .left = 58, .top = 20, .width = 119, .height = 21, .text = L""},
+    {.panel = 3, .kind = 2, .left = 0,  .top = 0,  .width = 57,  .height = 17, .text = L"始角："},
+    {.panel = 3, .kind = 1, .left = 58, .top = 0,  .width = 119, .height = 21, .text = L""},
+    {.panel = 3, .kind = 0, .left = 5,  .top = 24, .width = 52,  .height = 13, .text = L"円弧角："},
+    {.panel = 3, .kind = 1, .left = 58, .top = 20, .width = 119, .height = 21, .text = L""},
+    {.panel = 4, .kind = 0, .left = 0,  .top = 4,  .width = 85,  .height = 13, .text = L"多重 分割数："},
+    {.panel = 4, .kind = 1, .left = 88, .top = 0,  .width = 73,  .height = 21, .text = L""},
+    {.panel = 4, .kind = 0, .left = 0,  .top = 24, .width = 39,  .height = 13, .text = L"傾き："},
+    {.panel = 4, .kind = 1, .left = 42, .top = 20, .width = 119, .height = 21, .text = L""},
+    {.panel = 5, .kind = 3, .left = 0,  .top = 4,  .width = 73,  .height = 33, .text = L"設定(&S)"},
+    {.panel = 5, .kind = 3, .left = 80, .top = 4,  .width = 81,  .height = 33, .text = L"閉じる(&X)"},
 };
+// clang-format on
 
 static const int kPanelWidths[6] = {129, 201, 185, 185, 169, 169};
 

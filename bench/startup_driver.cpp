@@ -237,7 +237,8 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
     const std::wstring& procDir;
     double before = -1;
   };
-  const Phase phases[] = {{"idle", child.Window()}, {"idle_inactive", flo.Window()}};
+  const Phase phases[] = {{.name = "idle", .active = child.Window()},
+                          {.name = "idle_inactive", .active = flo.Window()}};
   for (const Phase& ph : phases) {
     SetForegroundWindow(ph.active);
     Sleep(1000);  // past start-up, or past the switch
@@ -245,7 +246,9 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
       std::printf("%s_failed 1\n", ph.name);
       continue;
     }
-    Other others[] = {{"minimal", baseProc}, {"timer", timerProc}, {"query", queryProc}};
+    Other others[] = {{.key = "minimal", .procDir = baseProc},
+                      {.key = "timer", .procDir = timerProc},
+                      {.key = "query", .procDir = queryProc}};
     for (Other& o : others) o.before = o.procDir.empty() ? -1 : CpuSecondsOf(o.procDir);
     double c0 = CpuSecondsOf(proc), f0 = CpuSecondsOf(floorProc);
     double t0 = Seconds();
@@ -385,13 +388,15 @@ int Run(int argc, char** argv) {
   if (runs > 0) {
     const std::string full = FullSettings();
     std::vector<Program> programs = {
-        {"startup_minimal", minimal, false, {}},
-        {"startup_minimal_cc", BuildPath(argv[3]), false, {}},
-        {"startup_floor", BuildPath(argv[4]), false, {}},
-        {"startup_empty", palette, true, {}},
-        {"startup_full", palette, true, full},
+        {.name = "startup_minimal", .exe = minimal, .palette = false, .settings = {}},
+        {.name = "startup_minimal_cc", .exe = BuildPath(argv[3]), .palette = false, .settings = {}},
+        {.name = "startup_floor", .exe = BuildPath(argv[4]), .palette = false, .settings = {}},
+        {.name = "startup_empty", .exe = palette, .palette = true, .settings = {}},
+        {.name = "startup_full", .exe = palette, .palette = true, .settings = full},
     };
-    if (argc == 9) programs.push_back({"startup_previous", BuildPath(argv[8]), true, {}});
+    if (argc == 9)
+      programs.push_back(
+          {.name = "startup_previous", .exe = BuildPath(argv[8]), .palette = true, .settings = {}});
     StartupRounds(programs, runs);
   }
   if (keys > 0) {

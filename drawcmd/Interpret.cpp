@@ -82,8 +82,10 @@ std::string HalfWidth(std::string_view text) {
         unsigned char trail;
         char ascii;
       };
-      static constexpr Sign kSigns[] = {{0x7B, '+'}, {0x7C, '-'}, {0x44, '.'},
-                                        {0x97, '@'}, {0x96, '*'}, {0x46, ':'}};
+      static constexpr Sign kSigns[] = {
+          {.trail = 0x7B, .ascii = '+'}, {.trail = 0x7C, .ascii = '-'},
+          {.trail = 0x44, .ascii = '.'}, {.trail = 0x97, .ascii = '@'},
+          {.trail = 0x96, .ascii = '*'}, {.trail = 0x46, .ascii = ':'}};
       for (const Sign& sign : kSigns) {
         if (sign.trail == trail) ascii = sign.ascii;
       }
@@ -100,7 +102,13 @@ std::string HalfWidth(std::string_view text) {
 
 double NormaliseDeg(double deg) {
   double r = std::fmod(deg, 360.0);
-  if (r < 0) r += 360.0;
+  if (r < 0) {
+    // A hair below 0 comes to 360 only once rounded to a double. The 32-bit Windows build
+    // computes in the x87's wider registers, where the sum stays below 360 until it is stored:
+    // the store through volatile rounds it before the test.
+    volatile double sum = r + 360.0;
+    r = sum;
+  }
   return r >= 360.0 ? 0.0 : r;
 }
 

@@ -184,11 +184,18 @@ int Run(const std::vector<std::string>& args) {
     os::CommitPolicy commit;
   };
   std::vector<Job> jobs;
-  if (!svgPath.empty()) jobs.push_back({svgPath, k318draw::MakeSvg(fig), kDrawingCommit});
-  if (!dxfPath.empty()) jobs.push_back({dxfPath, k318draw::MakeDxf(fig), kDrawingCommit});
-  if (feedback) {
+  if (!svgPath.empty()) {
     jobs.push_back(
-        {Join(dir, Unit2z::kFeedbackFileName), FeedbackText(params, os::Now()), kFeedbackCommit});
+        {.target = svgPath, .content = k318draw::MakeSvg(fig), .commit = kDrawingCommit});
+  }
+  if (!dxfPath.empty()) {
+    jobs.push_back(
+        {.target = dxfPath, .content = k318draw::MakeDxf(fig), .commit = kDrawingCommit});
+  }
+  if (feedback) {
+    jobs.push_back({.target = Join(dir, Unit2z::kFeedbackFileName),
+                    .content = FeedbackText(params, os::Now()),
+                    .commit = kFeedbackCommit});
   }
   std::vector<std::unique_ptr<os::LineWriter>> writers;
   for (const Job& job : jobs) {

@@ -12,9 +12,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-// How a kind checks an entry and what it stores.
-enum class Test { Length, Flatness, SplitCount, Digits };
-
 // One kind tab: its designer names, captions, edit field placement, rule and handlers.
 struct KindTab {
   const char* sheet;
@@ -27,35 +24,26 @@ struct KindTab {
   const char* units;  // nullptr: no unit group
   const char* add;
   const char* replace;
-  Test test;
+  MyFunc::EntryRule rule;  // how an entry is checked and what is stored
   void (TForm2::*listClick)();
   void (TForm2::*show)(const std::string&);
   void (TForm2::*addClick)();
   void (TForm2::*replaceClick)();
 };
 
-#define K(n) &TForm2::ListBox##n##Click, &TForm2::ShowDataItem##n
+// clang-format off
 const KindTab kKinds[Unit2z::kKindCount + 1] = {
     {},
-    {"TabSheet2", "X半径(&1)", "Button3", "Button4", "Button5", "X半径：", 56, 121, "RadioGroup2",
-     "Button6", "Button7", Test::Length, K(1), &TForm2::Button6Click, &TForm2::Button7Click},
-    {"TabSheet3", "偏平率(&2)", "Button28", "Button29", "Button30", "偏平率：", 64, 113, nullptr,
-     "Button31", "Button32", Test::Flatness, K(2), &TForm2::Button31Click, &TForm2::Button32Click},
-    {"TabSheet4", "Y半径(&3)", "Button8", "Button9", "Button10", "Y半径：", 56, 121, "RadioGroup3",
-     "Button11", "Button12", Test::Length, K(3), &TForm2::Button11Click, &TForm2::Button12Click},
-    {"TabSheet5", "始角(&4)", "Button13", "Button14", "Button15", "始角：", 56, 121, nullptr,
-     "Button16", "Button17", Test::Digits, K(4), &TForm2::Button16Click, &TForm2::Button17Click},
-    {"TabSheet6", "終角(&5)", "Button18", "Button19", "Button20", "終角：", 56, 121, nullptr,
-     "Button21", "Button22", Test::Digits, K(5), &TForm2::Button21Click, &TForm2::Button22Click},
-    {"TabSheet7", "円弧角(&6)", "Button23", "Button24", "Button25", "円弧角：", 64, 113, nullptr,
-     "Button26", "Button27", Test::Digits, K(6), &TForm2::Button26Click, &TForm2::Button27Click},
-    {"TabSheet8", "多重指定(&7)", "Button33", "Button34", "Button35", "分割数：", 64, 113, nullptr,
-     "Button36", "Button37", Test::SplitCount, K(7), &TForm2::Button36Click,
-     &TForm2::Button37Click},
-    {"TabSheet9", "傾き(&8)", "Button38", "Button39", "Button40", "傾き：", 56, 121, nullptr,
-     "Button41", "Button42", Test::Digits, K(8), &TForm2::Button41Click, &TForm2::Button42Click},
+    {.sheet = "TabSheet2", .caption = "X半径(&1)",    .up = "Button3",  .down = "Button4",  .remove = "Button5",  .label = "X半径：",  .editLeft = 56, .editWidth = 121, .units = "RadioGroup2", .add = "Button6",  .replace = "Button7",  .rule = MyFunc::EntryRule::Length,     .listClick = &TForm2::ListBox1Click, .show = &TForm2::ShowDataItem1, .addClick = &TForm2::Button6Click,  .replaceClick = &TForm2::Button7Click},
+    {.sheet = "TabSheet3", .caption = "偏平率(&2)",   .up = "Button28", .down = "Button29", .remove = "Button30", .label = "偏平率：", .editLeft = 64, .editWidth = 113, .units = nullptr,       .add = "Button31", .replace = "Button32", .rule = MyFunc::EntryRule::Flatness,   .listClick = &TForm2::ListBox2Click, .show = &TForm2::ShowDataItem2, .addClick = &TForm2::Button31Click, .replaceClick = &TForm2::Button32Click},
+    {.sheet = "TabSheet4", .caption = "Y半径(&3)",    .up = "Button8",  .down = "Button9",  .remove = "Button10", .label = "Y半径：",  .editLeft = 56, .editWidth = 121, .units = "RadioGroup3", .add = "Button11", .replace = "Button12", .rule = MyFunc::EntryRule::Length,     .listClick = &TForm2::ListBox3Click, .show = &TForm2::ShowDataItem3, .addClick = &TForm2::Button11Click, .replaceClick = &TForm2::Button12Click},
+    {.sheet = "TabSheet5", .caption = "始角(&4)",     .up = "Button13", .down = "Button14", .remove = "Button15", .label = "始角：",   .editLeft = 56, .editWidth = 121, .units = nullptr,       .add = "Button16", .replace = "Button17", .rule = MyFunc::EntryRule::Digits,     .listClick = &TForm2::ListBox4Click, .show = &TForm2::ShowDataItem4, .addClick = &TForm2::Button16Click, .replaceClick = &TForm2::Button17Click},
+    {.sheet = "TabSheet6", .caption = "終角(&5)",     .up = "Button18", .down = "Button19", .remove = "Button20", .label = "終角：",   .editLeft = 56, .editWidth = 121, .units = nullptr,       .add = "Button21", .replace = "Button22", .rule = MyFunc::EntryRule::Digits,     .listClick = &TForm2::ListBox5Click, .show = &TForm2::ShowDataItem5, .addClick = &TForm2::Button21Click, .replaceClick = &TForm2::Button22Click},
+    {.sheet = "TabSheet7", .caption = "円弧角(&6)",   .up = "Button23", .down = "Button24", .remove = "Button25", .label = "円弧角：", .editLeft = 64, .editWidth = 113, .units = nullptr,       .add = "Button26", .replace = "Button27", .rule = MyFunc::EntryRule::Digits,     .listClick = &TForm2::ListBox6Click, .show = &TForm2::ShowDataItem6, .addClick = &TForm2::Button26Click, .replaceClick = &TForm2::Button27Click},
+    {.sheet = "TabSheet8", .caption = "多重指定(&7)", .up = "Button33", .down = "Button34", .remove = "Button35", .label = "分割数：", .editLeft = 64, .editWidth = 113, .units = nullptr,       .add = "Button36", .replace = "Button37", .rule = MyFunc::EntryRule::SplitCount, .listClick = &TForm2::ListBox7Click, .show = &TForm2::ShowDataItem7, .addClick = &TForm2::Button36Click, .replaceClick = &TForm2::Button37Click},
+    {.sheet = "TabSheet9", .caption = "傾き(&8)",     .up = "Button38", .down = "Button39", .remove = "Button40", .label = "傾き：",   .editLeft = 56, .editWidth = 121, .units = nullptr,       .add = "Button41", .replace = "Button42", .rule = MyFunc::EntryRule::Digits,     .listClick = &TForm2::ListBox8Click, .show = &TForm2::ShowDataItem8, .addClick = &TForm2::Button41Click, .replaceClick = &TForm2::Button42Click},
 };
-#undef K
+// clang-format on
 
 const std::vector<std::string_view> kHelpLines = {
     "※各値入力では数式表現は使えません。",
@@ -93,23 +81,6 @@ const std::vector<std::string_view> kHelpLines = {
 
 constexpr COLORREF kGrey = RGB(232, 232, 232);
 
-// The entry as its kind stores it, or nullopt when the text fails the kind's test.
-std::optional<std::string> StoredForm(Test test, const std::string& text, int unitIndex) {
-  if (test == Test::Length) return MyFunc::ComposeLengthEntry(text, unitIndex);
-  if (MyFunc::ExtractDigits(text).empty()) return std::nullopt;
-  std::string normal = MyFunc::NormaliseEntry(text);
-  if (normal.empty()) return std::nullopt;
-  if (test == Test::Flatness) {
-    double v = MyFunc::TextToReal(normal);
-    if (!(v >= 1e-10 && v <= 1e10)) return std::nullopt;
-  } else if (test == Test::SplitCount) {
-    std::int32_t v = MyFunc::TextToInt(normal);
-    // Only the plain decimal spelling counts: no sign, leading zero, point or hex form.
-    if (std::to_string(v) != normal || v < 2 || v > 10000) return std::nullopt;
-  }
-  return normal;
-}
-
 }  // namespace
 
 TForm2::TForm2() {
@@ -128,10 +99,19 @@ void TForm2::CreateEditor(HWND owner) {
 void TForm2::BuildControls() {
   using Row = ui::ControlRow;
   std::vector<Row> rows = {
-      {&PageControl1, "PageControl1", "", {0, 0, 338, 254}, "", 0, 0, nullptr},
-      {&TabSheet1, "TabSheet1", "PageControl1", {0, 0, 0, 0}, "全般(&0)", -1, 0, nullptr},
-      {&RadioGroup1, "RadioGroup1", "TabSheet1", {8, 8, 137, 41}, "画面タイプ", 0, 0, nullptr},
-      {&Memo1, "Memo1", "TabSheet1", {8, 56, 313, 161}, "", 1, 0, nullptr},
+      {.control = &PageControl1, .name = "PageControl1", .bounds = {0, 0, 338, 254}, .tabOrder = 0},
+      {.control = &TabSheet1, .name = "TabSheet1", .parent = "PageControl1", .caption = "全般(&0)"},
+      {.control = &RadioGroup1,
+       .name = "RadioGroup1",
+       .parent = "TabSheet1",
+       .bounds = {8, 8, 137, 41},
+       .caption = "画面タイプ",
+       .tabOrder = 0},
+      {.control = &Memo1,
+       .name = "Memo1",
+       .parent = "TabSheet1",
+       .bounds = {8, 56, 313, 161},
+       .tabOrder = 1},
   };
   for (int k = 1; k <= Unit2z::kKindCount; ++k) {
     const KindTab& s = kKinds[k];
@@ -142,57 +122,104 @@ void TForm2::BuildControls() {
     auto shared = [this](void (TForm2::*h)(const ui::Button&), ui::Button& b) {
       return [this, h, &b] { (this->*h)(b); };
     };
+    auto own = [this](void (TForm2::*h)()) { return [this, h] { (this->*h)(); }; };
     p.Box.SetColor(kGrey);
     p.Units.SetColor(kGrey);
-    rows.push_back({&p.Sheet, s.sheet, "PageControl1", {0, 0, 0, 0}, s.caption, -1, 0, nullptr});
-    rows.push_back({&p.ListLabel, label(1), s.sheet, {0, 0, 0, 0}, "データ一覧", -1, 0, nullptr});
-    rows.push_back({&p.ItemLabel, label(2), s.sheet, {144, 0, 0, 0}, "データ項目", -1, 0, nullptr});
     rows.push_back(
-        {&p.List, "ListBox" + n, s.sheet, {0, 16, 137, 185}, "", 0, 0, [this, h = s.listClick] {
-           (this->*h)();
-         }});
+        {.control = &p.Sheet, .name = s.sheet, .parent = "PageControl1", .caption = s.caption});
     rows.push_back(
-        {&p.Up, s.up, s.sheet, {0, 200, 41, 25}, "▲", 1, k, shared(&TForm2::Button3Click, p.Up)});
-    rows.push_back({&p.Down,
-                    s.down,
-                    s.sheet,
-                    {40, 200, 41, 25},
-                    "▼",
-                    2,
-                    k,
-                    shared(&TForm2::Button4Click, p.Down)});
-    rows.push_back({&p.Delete,
-                    s.remove,
-                    s.sheet,
-                    {80, 200, 57, 25},
-                    "削除",
-                    3,
-                    k,
-                    shared(&TForm2::Button5Click, p.Delete)});
-    rows.push_back({&p.Box, box, s.sheet, {144, 16, 185, 209}, "", 4, 0, nullptr});
-    rows.push_back({&p.KindLabel, label(3), box, {8, 12, 0, 0}, s.label, -1, 0, nullptr});
-    rows.push_back({&p.Edit, "Edit" + n, box, {s.editLeft, 8, s.editWidth, 21}, "", 0, 0, nullptr});
-    if (s.units) rows.push_back({&p.Units, s.units, box, {8, 32, 169, 57}, "単位", 1, 0, nullptr});
-    rows.push_back({&p.Add, s.add, box, {8, 184, 81, 25}, "追加登録", 2, 0, [this, h = s.addClick] {
-                      (this->*h)();
-                    }});
-    rows.push_back({&p.Replace,
-                    s.replace,
-                    box,
-                    {96, 184, 81, 25},
-                    "編集登録",
-                    3,
-                    0,
-                    [this, h = s.replaceClick] { (this->*h)(); }});
+        {.control = &p.ListLabel, .name = label(1), .parent = s.sheet, .caption = "データ一覧"});
+    rows.push_back({.control = &p.ItemLabel,
+                    .name = label(2),
+                    .parent = s.sheet,
+                    .bounds = {144, 0, 0, 0},
+                    .caption = "データ項目"});
+    rows.push_back({.control = &p.List,
+                    .name = "ListBox" + n,
+                    .parent = s.sheet,
+                    .bounds = {0, 16, 137, 185},
+                    .tabOrder = 0,
+                    .handler = own(s.listClick)});
+    // The three list buttons share one handler each; their tag is the kind of their list.
+    rows.push_back({.control = &p.Up,
+                    .name = s.up,
+                    .parent = s.sheet,
+                    .bounds = {0, 200, 41, 25},
+                    .caption = "▲",
+                    .tabOrder = 1,
+                    .tag = k,
+                    .handler = shared(&TForm2::Button3Click, p.Up)});
+    rows.push_back({.control = &p.Down,
+                    .name = s.down,
+                    .parent = s.sheet,
+                    .bounds = {40, 200, 41, 25},
+                    .caption = "▼",
+                    .tabOrder = 2,
+                    .tag = k,
+                    .handler = shared(&TForm2::Button4Click, p.Down)});
+    rows.push_back({.control = &p.Delete,
+                    .name = s.remove,
+                    .parent = s.sheet,
+                    .bounds = {80, 200, 57, 25},
+                    .caption = "削除",
+                    .tabOrder = 3,
+                    .tag = k,
+                    .handler = shared(&TForm2::Button5Click, p.Delete)});
+    rows.push_back({.control = &p.Box,
+                    .name = box,
+                    .parent = s.sheet,
+                    .bounds = {144, 16, 185, 209},
+                    .tabOrder = 4});
+    rows.push_back({.control = &p.KindLabel,
+                    .name = label(3),
+                    .parent = box,
+                    .bounds = {8, 12, 0, 0},
+                    .caption = s.label});
+    rows.push_back({.control = &p.Edit,
+                    .name = "Edit" + n,
+                    .parent = box,
+                    .bounds = {s.editLeft, 8, s.editWidth, 21},
+                    .tabOrder = 0});
+    if (s.units) {
+      rows.push_back({.control = &p.Units,
+                      .name = s.units,
+                      .parent = box,
+                      .bounds = {8, 32, 169, 57},
+                      .caption = "単位",
+                      .tabOrder = 1});
+    }
+    rows.push_back({.control = &p.Add,
+                    .name = s.add,
+                    .parent = box,
+                    .bounds = {8, 184, 81, 25},
+                    .caption = "追加登録",
+                    .tabOrder = 2,
+                    .handler = own(s.addClick)});
+    rows.push_back({.control = &p.Replace,
+                    .name = s.replace,
+                    .parent = box,
+                    .bounds = {96, 184, 81, 25},
+                    .caption = "編集登録",
+                    .tabOrder = 3,
+                    .handler = own(s.replaceClick)});
   }
   Panel1.SetColor(kGrey);
-  rows.push_back({&Panel1, "Panel1", "", {0, 254, 338, 29}, "", 1, 0, nullptr});
-  rows.push_back({&Button1, "Button1", "Panel1", {8, 2, 89, 25}, "ＯＫ(&Y)", 0, 0, [this] {
-                    Button1Click();
-                  }});
-  rows.push_back({&Button2, "Button2", "Panel1", {112, 2, 121, 25}, "キャンセル(&N)", 1, 0, [this] {
-                    Button2Click();
-                  }});
+  rows.push_back(
+      {.control = &Panel1, .name = "Panel1", .bounds = {0, 254, 338, 29}, .tabOrder = 1});
+  rows.push_back({.control = &Button1,
+                  .name = "Button1",
+                  .parent = "Panel1",
+                  .bounds = {8, 2, 89, 25},
+                  .caption = "ＯＫ(&Y)",
+                  .tabOrder = 0,
+                  .handler = [this] { Button1Click(); }});
+  rows.push_back({.control = &Button2,
+                  .name = "Button2",
+                  .parent = "Panel1",
+                  .bounds = {112, 2, 121, 25},
+                  .caption = "キャンセル(&N)",
+                  .tabOrder = 1,
+                  .handler = [this] { Button2Click(); }});
   ui::BuildLayout(*this, rows);
 
   RadioGroup1.SetItems({"横型", "縦型"}, 2);
@@ -305,7 +332,7 @@ void TForm2::ListBoxClick(int kind) {
 
 void TForm2::ShowDataItem(int kind, const std::string& text) {
   KindPage& p = Pages[static_cast<std::size_t>(kind)];
-  if (kKinds[kind].test == Test::Length) {
+  if (kKinds[kind].rule == MyFunc::EntryRule::Length) {
     MyFunc::SplitLength split = MyFunc::SplitLengthUnit(text);
     p.Units.SetItemIndex(split.UnitIndex);
     p.Edit.SetText(split.NumberText);
@@ -319,7 +346,7 @@ void TForm2::AddEntry(int kind) {
   KindPage& p = Pages[static_cast<std::size_t>(kind)];
   if (p.List.Count() >= Unit2z::kMaxPresets) return;
   std::optional<std::string> entry =
-      StoredForm(kKinds[kind].test, p.Edit.Text(), p.Units.ItemIndex());
+      MyFunc::AcceptEntry(kKinds[kind].rule, p.Edit.Text(), p.Units.ItemIndex());
   if (!entry) {
     p.Edit.SetFocus();
     return;
@@ -333,7 +360,7 @@ void TForm2::ReplaceEntry(int kind) {
   int i = p.List.ItemIndex();
   if (p.List.Count() == 0 || i == -1) return;
   std::optional<std::string> entry =
-      StoredForm(kKinds[kind].test, p.Edit.Text(), p.Units.ItemIndex());
+      MyFunc::AcceptEntry(kKinds[kind].rule, p.Edit.Text(), p.Units.ItemIndex());
   if (!entry) {
     p.Edit.SetFocus();
     return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "store/Unit2z.h"
 #include "ui/Form.h"
 
 class TForm2 : public ui::Form {
@@ -29,7 +30,7 @@ class TForm2 : public ui::Form {
   ui::TabSheet TabSheet1;
   ui::RadioGroup RadioGroup1;
   ui::Memo Memo1;
-  std::array<KindPage, 9> Pages;  // by kind, 1 to 8
+  std::array<KindPage, Unit2z::kKindCount + 1> Pages;  // by kind, 1 to kKindCount
   ui::Panel Panel1;
   ui::Button Button1, Button2;
 
@@ -77,7 +78,7 @@ class TForm2 : public ui::Form {
   void Button42Click() { ReplaceEntry(8); }
 
   bool Accepted = false;
-  std::array<std::string, 9> CurrentValues;  // by kind, 1 to 8
+  std::array<std::string, Unit2z::kKindCount + 1> CurrentValues;  // by kind, 1 to kKindCount
 
  private:
   void BuildControls();

@@ -89,6 +89,27 @@ void CheckCompose(std::string_view text, int unit) {
   }
 }
 
+// What a list stores of the text under each rule: a length as composed, any other entry with its
+// blanks gone, a number the rule reads back within its range.
+void CheckAccept(std::string_view text, int unit) {
+  using enum MyFunc::EntryRule;
+  FUZZ_CHECK(MyFunc::AcceptEntry(Length, text, unit) == MyFunc::ComposeLengthEntry(text, unit));
+  const bool hasDigit = !MyFunc::ExtractDigits(text).empty();
+  const std::optional<std::string> digits = MyFunc::AcceptEntry(Digits, text, unit);
+  FUZZ_CHECK(digits.has_value() == hasDigit);
+  if (digits) FUZZ_CHECK(*digits == MyFunc::NormaliseEntry(text));
+  if (const auto flatness = MyFunc::AcceptEntry(Flatness, text, unit)) {
+    FUZZ_CHECK(flatness == digits);
+    const double v = MyFunc::TextToReal(*flatness);
+    FUZZ_CHECK(v >= 1e-10 && v <= 1e10);
+  }
+  if (const auto count = MyFunc::AcceptEntry(SplitCount, text, unit)) {
+    FUZZ_CHECK(count == digits);
+    const std::int32_t v = MyFunc::TextToInt(*count);
+    FUZZ_CHECK(v >= 2 && v <= 10000 && std::to_string(v) == *count);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckDigits(text);
   CheckNormalise(text);
   CheckCompose(text, unit);
+  CheckAccept(text, unit);
   const MyFunc::SplitLength split = MyFunc::SplitLengthUnit(text);
   FUZZ_CHECK(split.UnitIndex >= 0 && split.UnitIndex < MyFunc::kUnitCount);
   FUZZ_CHECK(text.starts_with(split.NumberText));

@@ -22,9 +22,11 @@ struct ComboKind {
   int kind;
 };
 constexpr ComboKind kCombos[] = {
-    {&TForm1::ComboBox1, 1}, {&TForm1::ComboBox2, 2}, {&TForm1::ComboBox3, 3},
-    {&TForm1::ComboBox4, 4}, {&TForm1::ComboBox6, 4}, {&TForm1::ComboBox5, 5},
-    {&TForm1::ComboBox7, 6}, {&TForm1::ComboBox8, 7}, {&TForm1::ComboBox9, 8}};
+    {.combo = &TForm1::ComboBox1, .kind = 1}, {.combo = &TForm1::ComboBox2, .kind = 2},
+    {.combo = &TForm1::ComboBox3, .kind = 3}, {.combo = &TForm1::ComboBox4, .kind = 4},
+    {.combo = &TForm1::ComboBox6, .kind = 4}, {.combo = &TForm1::ComboBox5, .kind = 5},
+    {.combo = &TForm1::ComboBox7, .kind = 6}, {.combo = &TForm1::ComboBox8, .kind = 7},
+    {.combo = &TForm1::ComboBox9, .kind = 8}};
 
 // Where each feedback text goes, and the box it is taken back from; no split count comes back.
 struct FeedbackRoute {
@@ -35,13 +37,16 @@ struct FeedbackRoute {
 };
 using FR = Unit2z::FeedbackRecord;
 constexpr FeedbackRoute kFeedbackRoutes[] = {
-    {&FR::XRadius, &TForm1::ComboBox1, nullptr, 1},
-    {&FR::Flatness, &TForm1::ComboBox2, nullptr, 2},
-    {&FR::YRadius, &TForm1::ComboBox3, nullptr, 3},
-    {&FR::StartAngle, &TForm1::ComboBox4, &TForm1::ComboBox6, 4},
-    {&FR::EndAngle, &TForm1::ComboBox5, nullptr, 5},
-    {&FR::ArcAngle, &TForm1::ComboBox7, nullptr, 6},
-    {&FR::Tilt, &TForm1::ComboBox9, nullptr, 8}};
+    {.text = &FR::XRadius, .combo = &TForm1::ComboBox1, .alsoShownIn = nullptr, .kind = 1},
+    {.text = &FR::Flatness, .combo = &TForm1::ComboBox2, .alsoShownIn = nullptr, .kind = 2},
+    {.text = &FR::YRadius, .combo = &TForm1::ComboBox3, .alsoShownIn = nullptr, .kind = 3},
+    {.text = &FR::StartAngle,
+     .combo = &TForm1::ComboBox4,
+     .alsoShownIn = &TForm1::ComboBox6,
+     .kind = 4},
+    {.text = &FR::EndAngle, .combo = &TForm1::ComboBox5, .alsoShownIn = nullptr, .kind = 5},
+    {.text = &FR::ArcAngle, .combo = &TForm1::ComboBox7, .alsoShownIn = nullptr, .kind = 6},
+    {.text = &FR::Tilt, .combo = &TForm1::ComboBox9, .alsoShownIn = nullptr, .kind = 8}};
 
 constexpr unsigned kPollInterval = 1000;
 constexpr unsigned kBusyInterval = 100000;  // while a tick runs, or after one was cut short

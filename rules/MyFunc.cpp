@@ -201,8 +201,11 @@ SplitLength SplitLengthUnit(std::string_view entry) {
   };
   // Longer words first; each later match cuts further and overrides the unit.
   static constexpr Step kSteps[] = {
-      {kActualMm, 0},     {kDrawingMm, 1}, {kActualM, 2}, {kActualFullM, 2}, {kDrawingM, 3},
-      {kDrawingFullM, 3}, {kMm, 0},        {kM, 2},       {kFullM, 2},
+      {.word = kActualMm, .unit = 0}, {.word = kDrawingMm, .unit = 1},
+      {.word = kActualM, .unit = 2},  {.word = kActualFullM, .unit = 2},
+      {.word = kDrawingM, .unit = 3}, {.word = kDrawingFullM, .unit = 3},
+      {.word = kMm, .unit = 0},       {.word = kM, .unit = 2},
+      {.word = kFullM, .unit = 2},
   };
   std::string_view number = entry;
   int unit = 0;
@@ -223,6 +226,22 @@ std::optional<std::string> ComposeLengthEntry(std::string_view text, int unitInd
   std::string entry(text);
   entry.append(kUnitSuffixes[unitIndex]);
   return entry;
+}
+
+std::optional<std::string> AcceptEntry(EntryRule rule, std::string_view text, int unitIndex) {
+  if (rule == EntryRule::Length) return ComposeLengthEntry(text, unitIndex);
+  if (ExtractDigits(text).empty()) return std::nullopt;
+  std::string normal = NormaliseEntry(text);
+  if (normal.empty()) return std::nullopt;
+  if (rule == EntryRule::Flatness) {
+    const double v = TextToReal(normal);
+    if (!(v >= 1e-10 && v <= 1e10)) return std::nullopt;
+  } else if (rule == EntryRule::SplitCount) {
+    const std::int32_t v = TextToInt(normal);
+    // Only the plain decimal spelling counts: no sign, leading zero, point or hex form.
+    if (std::to_string(v) != normal || v < 2 || v > 10000) return std::nullopt;
+  }
+  return normal;
 }
 
 std::int32_t TextToInt(std::string_view text) {

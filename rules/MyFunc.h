@@ -66,6 +66,18 @@ SplitLength SplitLengthUnit(std::string_view entry);
 // digit or the unit index is out of range.
 std::optional<std::string> ComposeLengthEntry(std::string_view text, int unitIndex);
 
+// How a kind of value checks an entry before a list stores it.
+enum class EntryRule {
+  Length,      // a number with a unit: the text as typed and the unit's suffix
+  Flatness,    // a real from 1e-10 to 1e10
+  SplitCount,  // a plain decimal integer from 2 to 10000
+  Digits,      // any text with an ASCII digit
+};
+
+// The entry as a list stores it under the rule, or nullopt when the rule refuses the text.
+// Every rule but Length stores the text normalised; unitIndex counts for Length only.
+std::optional<std::string> AcceptEntry(EntryRule rule, std::string_view text, int unitIndex);
+
 // Decimal or hexadecimal ("$", "x", "X", "0x", "0X") integer; 0 when the text is not one.
 std::int32_t TextToInt(std::string_view text);
 

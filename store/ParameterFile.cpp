@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "rules/MyFunc.h"
+#include "store/Unit2z.h"
 
 namespace Unit2z {
 
@@ -17,7 +18,7 @@ const std::string& ParameterSet::Text(int kind) const {
 }
 
 void ParameterSet::SetDefaults() {
-  for (int k = 1; k <= 8; ++k) Text(k) = kUnspecified;
+  for (int k = 1; k <= kKindCount; ++k) Text(k) = kUnspecified;
   RadiusMode = 0;
   AngleMode = 0;
 }
@@ -36,7 +37,7 @@ bool ReadBody(os::LineReader& in, ParameterSet& params, bool& headerOk) {
   if (!in.ReadLine(line)) return false;
   headerOk = TrimControls(line) == kParameterHeader;
   if (!headerOk) return true;
-  for (int k = 1; k <= 8; ++k) {
+  for (int k = 1; k <= kKindCount; ++k) {
     if (!in.ReadLine(params.Text(k))) return false;
   }
   if (!in.ReadLine(line)) return false;
@@ -82,7 +83,7 @@ ParameterRead ReadParameters(const os::Path& path, ParameterSet& params,
 bool WriteParameters(const os::Path& path, const ParameterSet& params) {
   os::LineWriter out;
   bool ok = out.Create(path) && out.WriteLine(kParameterHeader);
-  for (int k = 1; ok && k <= 8; ++k) ok = out.WriteLine(params.Text(k));
+  for (int k = 1; ok && k <= kKindCount; ++k) ok = out.WriteLine(params.Text(k));
   ok = ok && WriteInt(out, params.RadiusMode) && WriteInt(out, params.AngleMode);
   if (ok && out.Commit(kParameterCommit)) return true;
   out.Abort();

@@ -15,9 +15,12 @@ inline int ControlIdOf(std::string_view name) {
   // no prefix catches another's names ("Button" never matches "RadioButton3"), whatever the
   // order of this table.
   constexpr Prefix kPrefixes[] = {
-      {"RadioButton", 2000}, {"RadioGroup", 2500}, {"PageControl", 2900}, {"ComboBox", 1000},
-      {"TabSheet", 3500},    {"ListBox", 4000},    {"Button", 3000},      {"Panel", 4500},
-      {"Label", 5000},       {"Edit", 5500},       {"Memo", 5900},
+      {.text = "RadioButton", .base = 2000}, {.text = "RadioGroup", .base = 2500},
+      {.text = "PageControl", .base = 2900}, {.text = "ComboBox", .base = 1000},
+      {.text = "TabSheet", .base = 3500},    {.text = "ListBox", .base = 4000},
+      {.text = "Button", .base = 3000},      {.text = "Panel", .base = 4500},
+      {.text = "Label", .base = 5000},       {.text = "Edit", .base = 5500},
+      {.text = "Memo", .base = 5900},
   };
   for (const Prefix& p : kPrefixes) {
     if (name.substr(0, p.text.size()) != p.text) continue;

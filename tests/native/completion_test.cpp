@@ -51,19 +51,21 @@ TEST(Completion, FirstEntryBeginningWithTheTypedTextCaseFolded) {
   const std::vector<std::string> entries = {
       "xa", "Abc", "abd", "ａb", "Ａc", "1ａ", "ｂｃ", "",
   };
+  // clang-format off
   const Case cases[] = {
-      {L"a", 1},        // the first match in list order, not "abd"
-      {L"ABD", 2},      // every typed character folds
-      {L"\uFF21", 3},   // full-width Ａ finds ａb
-      {L"\uFF41C", 4},  // ａC finds Ａc: full-width and ASCII letters each fold
-      {L"1", 5},        // the bytes decoded stop inside ａ: the first character decides
-      {L"1\uFF21", 5},
-      {L"\uFF22\uFF23", 6},
-      {L"b", -1},     // a prefix only: "Abc" holds b further in
-      {L"abcd", -1},  // longer than the entry
-      {L"\uFF21b\uFF23", -1},
-      {L"", -1},  // nothing typed completes nothing, not even the empty entry
+      {.typed = L"a",             .expected = 1},  // the first match in list order, not "abd"
+      {.typed = L"ABD",           .expected = 2},  // every typed character folds
+      {.typed = L"\uFF21",        .expected = 3},  // full-width Ａ finds ａb
+      {.typed = L"\uFF41C",       .expected = 4},  // ａC finds Ａc: full-width and ASCII letters each fold
+      {.typed = L"1",             .expected = 5},  // the bytes decoded stop inside ａ: the first character decides
+      {.typed = L"1\uFF21",       .expected = 5},
+      {.typed = L"\uFF22\uFF23",  .expected = 6},
+      {.typed = L"b",             .expected = -1},  // a prefix only: "Abc" holds b further in
+      {.typed = L"abcd",          .expected = -1},  // longer than the entry
+      {.typed = L"\uFF21b\uFF23", .expected = -1},
+      {.typed = L"",              .expected = -1},  // nothing typed completes nothing, not even the empty entry
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(ui::FirstCompletion(c.typed, entries, Widen, Fold), c.expected)
         << testing::PrintToString(std::wstring(c.typed));

@@ -141,11 +141,15 @@ TEST(InterpretTest, EndAngleModeRunsCounterClockwiseFromStartToEnd) {
     bool full;
     double startDeg, sweep;
   } cases[] = {
-      {"30", "120", false, 30, 90},     {"300", "30", false, 300, 90},
-      {"120", "30", false, 120, 270},   {"-90", "0", false, 270, 90},
-      {"10", "370", true, 0, 0},        {"45", "45", true, 0, 0},
-      {"45", "(無指定)", true, 0, 0},   {"10@@30", "10**30*0", true, 0, 0},
-      {"(無指定)", "90", false, 0, 90},
+      {.start = "30", .end = "120", .full = false, .startDeg = 30, .sweep = 90},
+      {.start = "300", .end = "30", .full = false, .startDeg = 300, .sweep = 90},
+      {.start = "120", .end = "30", .full = false, .startDeg = 120, .sweep = 270},
+      {.start = "-90", .end = "0", .full = false, .startDeg = 270, .sweep = 90},
+      {.start = "10", .end = "370", .full = true, .startDeg = 0, .sweep = 0},
+      {.start = "45", .end = "45", .full = true, .startDeg = 0, .sweep = 0},
+      {.start = "45", .end = "(無指定)", .full = true, .startDeg = 0, .sweep = 0},
+      {.start = "10@@30", .end = "10**30*0", .full = true, .startDeg = 0, .sweep = 0},
+      {.start = "(無指定)", .end = "90", .full = false, .startDeg = 0, .sweep = 90},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " -> " + c.end);
@@ -164,9 +168,15 @@ TEST(InterpretTest, ArcAngleSignAndFullEllipse) {
     bool full;
     double sweep;
   } cases[] = {
-      {"90", false, 90},         {"-90", false, -90},   {"359.9", false, 359.9},
-      {"-359.9", false, -359.9}, {"360", true, 0},      {"-360", true, 0},
-      {"720", true, 0},          {"(無指定)", true, 0}, {"-10@@30", false, -10.5},
+      {.arc = "90", .full = false, .sweep = 90},
+      {.arc = "-90", .full = false, .sweep = -90},
+      {.arc = "359.9", .full = false, .sweep = 359.9},
+      {.arc = "-359.9", .full = false, .sweep = -359.9},
+      {.arc = "360", .full = true, .sweep = 0},
+      {.arc = "-360", .full = true, .sweep = 0},
+      {.arc = "720", .full = true, .sweep = 0},
+      {.arc = "(無指定)", .full = true, .sweep = 0},
+      {.arc = "-10@@30", .full = false, .sweep = -10.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arc);
@@ -191,34 +201,36 @@ TEST(InterpretTest, TiltAndSplitCount) {
 }
 
 TEST(InterpretTest, ErrorsNameTheLineAndKeepTheTextAsRead) {
+  // clang-format off
   struct Case {
     Unit2z::ParameterSet params;
     int line;
     std::string text;
   } cases[] = {
-      {Params({}), 2, "(無指定)"},
-      {Params({{1, " abc "}}), 2, " abc "},
-      {Params({{1, "-5"}}), 2, "-5"},
-      {Params({{1, "0"}}), 2, "0"},
-      {Params({{1, "10"}, {2, "0"}}), 3, "0"},
-      {Params({{1, "10"}, {2, "1/2"}}), 3, "1/2"},
-      {Params({{1, "10"}, {3, "-1"}}, 1), 4, "-1"},
-      {Params({{1, "10"}, {4, "10@@70"}}), 5, "10@@70"},
-      {Params({{1, "10"}, {5, "x"}}), 6, "x"},
-      {Params({{1, "10"}, {4, "5"}, {5, "5.0000000001"}}), 6, "5.0000000001"},
-      {Params({{1, "10"}, {6, "0"}}, 0, 1), 7, "0"},
-      {Params({{1, "10"}, {6, "-0.0"}}, 0, 1), 7, "-0.0"},
-      {Params({{1, "10"}, {7, "1"}}), 8, "1"},
-      {Params({{1, "10"}, {7, "02"}}), 8, "02"},
-      {Params({{1, "10"}, {7, "2.0"}}), 8, "2.0"},
-      {Params({{1, "10"}, {7, "-3"}}), 8, "-3"},
-      {Params({{1, "10"}, {7, "１．５"}}), 8, "１．５"},
-      {Params({{1, "10"}, {7, "10001"}}), 8, "10001"},
-      {Params({{1, "10"}, {7, "99999999999999999999"}}), 8, "99999999999999999999"},
-      {Params({{1, "10"}, {8, "abc"}}), 9, "abc"},
-      {Params({{1, "10"}}, 2, 0), 10, "2"},
-      {Params({{1, "10"}}, 0, -1), 11, "-1"},
+      {.params = Params({}),                                         .line = 2,  .text = "(無指定)"},
+      {.params = Params({{1, " abc "}}),                             .line = 2,  .text = " abc "},
+      {.params = Params({{1, "-5"}}),                                .line = 2,  .text = "-5"},
+      {.params = Params({{1, "0"}}),                                 .line = 2,  .text = "0"},
+      {.params = Params({{1, "10"}, {2, "0"}}),                      .line = 3,  .text = "0"},
+      {.params = Params({{1, "10"}, {2, "1/2"}}),                    .line = 3,  .text = "1/2"},
+      {.params = Params({{1, "10"}, {3, "-1"}}, 1),                  .line = 4,  .text = "-1"},
+      {.params = Params({{1, "10"}, {4, "10@@70"}}),                 .line = 5,  .text = "10@@70"},
+      {.params = Params({{1, "10"}, {5, "x"}}),                      .line = 6,  .text = "x"},
+      {.params = Params({{1, "10"}, {4, "5"}, {5, "5.0000000001"}}), .line = 6,  .text = "5.0000000001"},
+      {.params = Params({{1, "10"}, {6, "0"}}, 0, 1),                .line = 7,  .text = "0"},
+      {.params = Params({{1, "10"}, {6, "-0.0"}}, 0, 1),             .line = 7,  .text = "-0.0"},
+      {.params = Params({{1, "10"}, {7, "1"}}),                      .line = 8,  .text = "1"},
+      {.params = Params({{1, "10"}, {7, "02"}}),                     .line = 8,  .text = "02"},
+      {.params = Params({{1, "10"}, {7, "2.0"}}),                    .line = 8,  .text = "2.0"},
+      {.params = Params({{1, "10"}, {7, "-3"}}),                     .line = 8,  .text = "-3"},
+      {.params = Params({{1, "10"}, {7, "１．５"}}),                 .line = 8,  .text = "１．５"},
+      {.params = Params({{1, "10"}, {7, "10001"}}),                  .line = 8,  .text = "10001"},
+      {.params = Params({{1, "10"}, {7, "99999999999999999999"}}),   .line = 8,  .text = "99999999999999999999"},
+      {.params = Params({{1, "10"}, {8, "abc"}}),                    .line = 9,  .text = "abc"},
+      {.params = Params({{1, "10"}}, 2, 0),                          .line = 10, .text = "2"},
+      {.params = Params({{1, "10"}}, 0, -1),                         .line = 11, .text = "-1"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto r = k318draw::Interpret(c.params, 1);
@@ -276,9 +288,14 @@ TEST(DxfTest, ArcEndsLieAtTheGivenPolarAnglesAfterTilt) {
   struct Case {
     double rx, ry, tilt, start, sweep;
   } cases[] = {
-      {100, 50, 0, 0, 90},   {100, 50, 0, 45, 90},    {100, 50, 30, 45, -120},
-      {50, 100, 0, 0, 90},   {50, 100, 20, 200, 300}, {50, 100, 300, 10, -350},
-      {70, 70, 45, 90, 180}, {100, 1, 0, 89, 2},
+      {.rx = 100, .ry = 50, .tilt = 0, .start = 0, .sweep = 90},
+      {.rx = 100, .ry = 50, .tilt = 0, .start = 45, .sweep = 90},
+      {.rx = 100, .ry = 50, .tilt = 30, .start = 45, .sweep = -120},
+      {.rx = 50, .ry = 100, .tilt = 0, .start = 0, .sweep = 90},
+      {.rx = 50, .ry = 100, .tilt = 20, .start = 200, .sweep = 300},
+      {.rx = 50, .ry = 100, .tilt = 300, .start = 10, .sweep = -350},
+      {.rx = 70, .ry = 70, .tilt = 45, .start = 90, .sweep = 180},
+      {.rx = 100, .ry = 1, .tilt = 0, .start = 89, .sweep = 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " tilt " << c.tilt << " start "
@@ -417,7 +434,10 @@ std::vector<double> Attribute(const std::string& svg, const std::string& name, s
 TEST(SvgTest, ArcPathEndsAndFlags) {
   struct Case {
     double sweep, large, flag;
-  } cases[] = {{90, 0, 1}, {270, 1, 1}, {-90, 0, 0}, {-270, 1, 0}};
+  } cases[] = {{.sweep = 90, .large = 0, .flag = 1},
+               {.sweep = 270, .large = 1, .flag = 1},
+               {.sweep = -90, .large = 0, .flag = 0},
+               {.sweep = -270, .large = 1, .flag = 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sweep);
     Figure f;
@@ -473,6 +493,24 @@ TEST(NumberTest, ShortestRoundTripWithPoint) {
   }
   EXPECT_EQ(k318draw::Number(-0.0), "0");
   EXPECT_EQ(k318draw::Number(100), "100");
+}
+
+// An angle a hair below a whole turn comes out of the reduction as 360 exactly; the figure says 0
+// for it, so that every angle it gives lies in [0, 360) and an end that falls on the start draws
+// the full ellipse.
+TEST(InterpretTest, AnAngleThatRoundsToAWholeTurnIsZero) {
+  for (const char* text : {"-1e-14", "-5e-15", "-1e-300"}) {
+    SCOPED_TRACE(text);
+    // In the arc-angle mode, the start is given as read.
+    const Figure arc = MustInterpret(Params({{1, "10"}, {4, text}, {6, "90"}, {8, text}}, 0, 1));
+    EXPECT_EQ(arc.StartDeg, 0);
+    EXPECT_EQ(arc.TiltDeg, 0);
+    EXPECT_FALSE(arc.Full);
+    // The end a hair before the start: no sweep of a whole turn, but the full ellipse.
+    const Figure end = MustInterpret(Params({{1, "10"}, {4, "0"}, {5, text}}));
+    EXPECT_TRUE(end.Full);
+    EXPECT_EQ(end.SweepDeg, 0);
+  }
 }
 
 }  // namespace

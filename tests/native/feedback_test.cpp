@@ -67,27 +67,29 @@ TEST(FeedbackStampTest, DayCountOfKnownDates) {
     int year, month, day, hour, minute, second, millisecond;
     double days;
   };
+  // clang-format off
   const Case cases[] = {
-      {1899, 12, 30, 0, 0, 0, 0, 0},
-      {1899, 12, 29, 0, 0, 0, 0, -1},
-      {1899, 12, 31, 0, 0, 0, 0, 1},
-      {1900, 1, 1, 0, 0, 0, 0, 2},
-      {1900, 2, 28, 0, 0, 0, 0, 60},
-      {1900, 3, 1, 0, 0, 0, 0, 61},  // 1900: no 29th
-      {1970, 1, 1, 0, 0, 0, 0, 25569},
-      {2000, 2, 28, 0, 0, 0, 0, 36584},
-      {2000, 2, 29, 0, 0, 0, 0, 36585},
-      {2000, 3, 1, 0, 0, 0, 0, 36586},
-      {2023, 2, 28, 0, 0, 0, 0, 44985},
-      {2023, 3, 1, 0, 0, 0, 0, 44986},
-      {2024, 2, 29, 0, 0, 0, 0, 45351},
-      {2024, 3, 1, 0, 0, 0, 0, 45352},
-      {2100, 2, 28, 0, 0, 0, 0, 73109},
-      {2100, 3, 1, 0, 0, 0, 0, 73110},  // 2100: no 29th
-      {2024, 2, 29, 12, 0, 0, 0, 45351.5},
-      {2024, 2, 29, 18, 0, 0, 0, 45351.75},
-      {2024, 12, 31, 23, 59, 59, 999, 45657 + 86399.999 / 86400},
+      {.year = 1899, .month = 12, .day = 30, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 0},
+      {.year = 1899, .month = 12, .day = 29, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = -1},
+      {.year = 1899, .month = 12, .day = 31, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 1},
+      {.year = 1900, .month = 1,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 2},
+      {.year = 1900, .month = 2,  .day = 28, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 60},
+      {.year = 1900, .month = 3,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 61},  // 1900: no 29th
+      {.year = 1970, .month = 1,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 25569},
+      {.year = 2000, .month = 2,  .day = 28, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 36584},
+      {.year = 2000, .month = 2,  .day = 29, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 36585},
+      {.year = 2000, .month = 3,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 36586},
+      {.year = 2023, .month = 2,  .day = 28, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 44985},
+      {.year = 2023, .month = 3,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 44986},
+      {.year = 2024, .month = 2,  .day = 29, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 45351},
+      {.year = 2024, .month = 3,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 45352},
+      {.year = 2100, .month = 2,  .day = 28, .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 73109},
+      {.year = 2100, .month = 3,  .day = 1,  .hour = 0,  .minute = 0,  .second = 0,  .millisecond = 0,   .days = 73110},  // 2100: no 29th
+      {.year = 2024, .month = 2,  .day = 29, .hour = 12, .minute = 0,  .second = 0,  .millisecond = 0,   .days = 45351.5},
+      {.year = 2024, .month = 2,  .day = 29, .hour = 18, .minute = 0,  .second = 0,  .millisecond = 0,   .days = 45351.75},
+      {.year = 2024, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 59, .millisecond = 999, .days = 45657 + 86399.999 / 86400},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
                  std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
@@ -114,20 +116,21 @@ struct FileCase {
 };
 
 TEST_F(FeedbackTest, AnyFileThatCanBeReadGivesTrue) {
+  // clang-format off
   const FileCase cases[] = {
-      {"eight lines", kSample, kSampleRecord},
-      {"empty", "", FeedbackRecord{}},
-      {"time stamp only, no line break", "45123.25", Record(45123.25, {})},
-      {"comma as decimal separator", Lines({"45123,5", "a"}), Record(0, {"a"})},
-      {"letters as time stamp", Lines({"abc", "a"}), Record(0, {"a"})},
-      {"integers as time stamp", Lines({"2147483647"}), Record(2147483647.0, {})},
-      {"negative time stamp", Lines({"-2"}), Record(-2.0, {})},
-      {"fewer lines", Lines({"1.5", "a", "b"}), Record(1.5, {"a", "b"})},
-      {"lines after the eighth", kSample + Lines({"extra", "more"}), kSampleRecord},
-      {"LF only, lone CR and blanks kept", "2\n a\rb \n\t\n", Record(2, {" a\rb ", "\t"})},
-      {"NUL and bytes no CP932 text has", Lines({"3", "a\0b"s, "\x81", "\xFD\xFF\x80"}),
-       Record(3, {"a\0b"s, "\x81", "\xFD\xFF\x80"})},
+      {.name = "eight lines",                      .bytes = kSample,                                       .expected = kSampleRecord},
+      {.name = "empty",                            .bytes = "",                                            .expected = FeedbackRecord{}},
+      {.name = "time stamp only, no line break",   .bytes = "45123.25",                                    .expected = Record(45123.25, {})},
+      {.name = "comma as decimal separator",       .bytes = Lines({"45123,5", "a"}),                       .expected = Record(0, {"a"})},
+      {.name = "letters as time stamp",            .bytes = Lines({"abc", "a"}),                           .expected = Record(0, {"a"})},
+      {.name = "integers as time stamp",           .bytes = Lines({"2147483647"}),                         .expected = Record(2147483647.0, {})},
+      {.name = "negative time stamp",              .bytes = Lines({"-2"}),                                 .expected = Record(-2.0, {})},
+      {.name = "fewer lines",                      .bytes = Lines({"1.5", "a", "b"}),                      .expected = Record(1.5, {"a", "b"})},
+      {.name = "lines after the eighth",           .bytes = kSample + Lines({"extra", "more"}),            .expected = kSampleRecord},
+      {.name = "LF only, lone CR and blanks kept", .bytes = "2\n a\rb \n\t\n",                             .expected = Record(2, {" a\rb ", "\t"})},
+      {.name = "NUL and bytes no CP932 text has",  .bytes = Lines({"3", "a\0b"s, "\x81", "\xFD\xFF\x80"}), .expected = Record(3, {"a\0b"s, "\x81", "\xFD\xFF\x80"})},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, c.bytes);

@@ -48,19 +48,21 @@ struct ReaderCase {
 };
 
 TEST_F(FileTest, ReaderSplitsLinesAtLfDroppingOneCrBeforeIt) {
+  // clang-format off
   const ReaderCase cases[] = {
-      {"LF", "a\nb\n", {"a", "b"}},
-      {"CRLF", "a\r\nb\r\n", {"a", "b"}},
-      {"mixed", "a\r\nb\nc\r\n", {"a", "b", "c"}},
-      {"lone CR is a byte", "a\rb\r\n\rc\n", {"a\rb", "\rc"}},
-      {"only one CR dropped", "a\r\r\n", {"a\r"}},
-      {"no final line break", "a\r\nlast", {"a", "last"}},
-      {"NUL bytes", "a\0b\r\n\0\n"s, {"a\0b"s, "\0"s}},
-      {"bytes no CP932 text has", "\x81\r\n\xFD\xFF\x80\n", {"\x81", "\xFD\xFF\x80"}},
-      {"empty lines", "\r\n\n\r\n", {"", "", ""}},
-      {"leading and trailing blanks", " a \t\r\n", {" a \t"}},
-      {"empty file", "", {}},
+      {.name = "LF",                          .bytes = "a\nb\n",                 .lines = {"a", "b"}},
+      {.name = "CRLF",                        .bytes = "a\r\nb\r\n",             .lines = {"a", "b"}},
+      {.name = "mixed",                       .bytes = "a\r\nb\nc\r\n",          .lines = {"a", "b", "c"}},
+      {.name = "lone CR is a byte",           .bytes = "a\rb\r\n\rc\n",          .lines = {"a\rb", "\rc"}},
+      {.name = "only one CR dropped",         .bytes = "a\r\r\n",                .lines = {"a\r"}},
+      {.name = "no final line break",         .bytes = "a\r\nlast",              .lines = {"a", "last"}},
+      {.name = "NUL bytes",                   .bytes = "a\0b\r\n\0\n"s,          .lines = {"a\0b"s, "\0"s}},
+      {.name = "bytes no CP932 text has",     .bytes = "\x81\r\n\xFD\xFF\x80\n", .lines = {"\x81", "\xFD\xFF\x80"}},
+      {.name = "empty lines",                 .bytes = "\r\n\n\r\n",             .lines = {"", "", ""}},
+      {.name = "leading and trailing blanks", .bytes = " a \t\r\n",              .lines = {" a \t"}},
+      {.name = "empty file",                  .bytes = "",                       .lines = {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("lines.txt");
@@ -241,10 +243,14 @@ struct FaultCase {
 // Every step of a write failing: the target keeps its old bytes (or stays absent), no temp file.
 TEST_F(FileTest, WriterFailureAtAnyStepLeavesTheTargetAsItWas) {
   const FaultCase faults[] = {
-      {os::Op::Create, 1, "create"},      {os::Op::Write, 1, "first line"},
-      {os::Op::Write, 2, "second line"},  {os::Op::Write, 3000, "line after a chunk went out"},
-      {os::Op::Write, 5000, "last line"}, {os::Op::Flush, 1, "flush"},
-      {os::Op::Close, 1, "close"},        {os::Op::Replace, 1, "replace"},
+      {.op = os::Op::Create, .nth = 1, .name = "create"},
+      {.op = os::Op::Write, .nth = 1, .name = "first line"},
+      {.op = os::Op::Write, .nth = 2, .name = "second line"},
+      {.op = os::Op::Write, .nth = 3000, .name = "line after a chunk went out"},
+      {.op = os::Op::Write, .nth = 5000, .name = "last line"},
+      {.op = os::Op::Flush, .nth = 1, .name = "flush"},
+      {.op = os::Op::Close, .nth = 1, .name = "close"},
+      {.op = os::Op::Replace, .nth = 1, .name = "replace"},
   };
   for (bool hadOld : {true, false}) {
     for (const auto& f : faults) {

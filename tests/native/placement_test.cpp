@@ -22,23 +22,21 @@ const ScreenRect kMainWork{0, 0, 1600, 960};  // a taskbar at the bottom
 const ScreenRect kLeft{-1280, 0, 0, 1024};    // a second monitor left of the main one
 
 TEST(PlacementTest, OnlyAWindowOutsideEveryMonitorMovesIntoTheNearestWorkArea) {
+  // clang-format off
   const PlacementCase cases[] = {
-      {"on screen", {196, 104, 411, 413}, {kMain}, kMainWork, std::nullopt},
-      {"partly off to the left", {-50, 10, 165, 319}, {kMain}, kMainWork, std::nullopt},
-      {"one pixel on screen", {1599, 999, 1814, 1308}, {kMain}, kMainWork, std::nullopt},
-      {"under the taskbar only", {100, 970, 315, 1279}, {kMain}, kMainWork, std::nullopt},
-      {"on the second monitor", {-900, 300, -685, 609}, {kMain, kLeft}, kMainWork, std::nullopt},
-      {"touching the edge only", {1600, 100, 1815, 409}, {kMain}, kMainWork, {{1385, 100}}},
-      {"far off, bottom right", {5000, 4000, 5215, 4309}, {kMain}, kMainWork, {{1385, 651}}},
-      {"where the second monitor was", {-900, 300, -685, 609}, {kMain}, kMainWork, {{0, 300}}},
-      {"above every screen", {700, -800, 915, -491}, {kMain, kLeft}, kMainWork, {{700, 0}}},
-      {"larger than the work area", {3000, 50, 5000, 1250}, {kMain}, kMainWork, {{0, 0}}},
-      {"nearest work area elsewhere",
-       {-3000, 200, -2785, 509},
-       {kMain, kLeft},
-       {-1280, 0, 0, 984},
-       {{-1280, 200}}},
+      {.name = "on screen",                    .window = {196, 104, 411, 413},     .monitors = {kMain},        .nearestWork = kMainWork,          .expected = std::nullopt},
+      {.name = "partly off to the left",       .window = {-50, 10, 165, 319},      .monitors = {kMain},        .nearestWork = kMainWork,          .expected = std::nullopt},
+      {.name = "one pixel on screen",          .window = {1599, 999, 1814, 1308},  .monitors = {kMain},        .nearestWork = kMainWork,          .expected = std::nullopt},
+      {.name = "under the taskbar only",       .window = {100, 970, 315, 1279},    .monitors = {kMain},        .nearestWork = kMainWork,          .expected = std::nullopt},
+      {.name = "on the second monitor",        .window = {-900, 300, -685, 609},   .monitors = {kMain, kLeft}, .nearestWork = kMainWork,          .expected = std::nullopt},
+      {.name = "touching the edge only",       .window = {1600, 100, 1815, 409},   .monitors = {kMain},        .nearestWork = kMainWork,          .expected = {{1385, 100}}},
+      {.name = "far off, bottom right",        .window = {5000, 4000, 5215, 4309}, .monitors = {kMain},        .nearestWork = kMainWork,          .expected = {{1385, 651}}},
+      {.name = "where the second monitor was", .window = {-900, 300, -685, 609},   .monitors = {kMain},        .nearestWork = kMainWork,          .expected = {{0, 300}}},
+      {.name = "above every screen",           .window = {700, -800, 915, -491},   .monitors = {kMain, kLeft}, .nearestWork = kMainWork,          .expected = {{700, 0}}},
+      {.name = "larger than the work area",    .window = {3000, 50, 5000, 1250},   .monitors = {kMain},        .nearestWork = kMainWork,          .expected = {{0, 0}}},
+      {.name = "nearest work area elsewhere",  .window = {-3000, 200, -2785, 509}, .monitors = {kMain, kLeft}, .nearestWork = {-1280, 0, 0, 984}, .expected = {{-1280, 200}}},
   };
+  // clang-format on
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto got = ui::PositionOnScreen(c.window, c.monitors, c.nearestWork);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,17 @@ struct TextCase {
 
 TEST(NormaliseEntryTest, DropsBlanksFullWidthSpacesAndControlsOnly) {
   const TextCase cases[] = {
-      {" 1 0 ", "10"},
-      {"1　0", "10"},
-      {"\t1\r\n0\x1F", "10"},
-      {"a　 b", "ab"},
-      {"１０", "１０"},
-      {"　", ""},
-      {"   ", ""},
-      {"", ""},
-      {"\x7F", "\x7F"},
+      {.text = " 1 0 ", .expected = "10"},
+      {.text = "1　0", .expected = "10"},
+      {.text = "\t1\r\n0\x1F", .expected = "10"},
+      {.text = "a　 b", .expected = "ab"},
+      {.text = "１０", .expected = "１０"},
+      {.text = "　", .expected = ""},
+      {.text = "   ", .expected = ""},
+      {.text = "", .expected = ""},
+      {.text = "\x7F", .expected = "\x7F"},
       // One-byte characters from 0x80 up stay; blanks around them go.
-      {"\xFE \xFF \xA0 \xDF ", "\xFE\xFF\xA0\xDF"},
+      {.text = "\xFE \xFF \xA0 \xDF ", .expected = "\xFE\xFF\xA0\xDF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
@@ -61,12 +62,13 @@ TEST(NormaliseEntryTest, DropsBlanksFullWidthSpacesAndControlsOnly) {
 
 TEST(NormaliseEntryTest, KeepsPairsWholeWhateverTheirSecondByte) {
   const TextCase cases[] = {
-      {"\x81 ", "\x81 "},             // blank as second byte
-      {"\x81\t", "\x81\t"},           // control as second byte
-      {"\x80 5", "\x80 5"},           // 0x80 opens a pair here
-      {"\xFD 5", "\xFD 5"},           // so does 0xFD
-      {"\x82\x81\x40", "\x82\x81@"},  // 81 40 straddles two characters: no full-width space
-      {"1 \x81", "1\x81"},            // a lead byte at the end stands alone
+      {.text = "\x81 ", .expected = "\x81 "},    // blank as second byte
+      {.text = "\x81\t", .expected = "\x81\t"},  // control as second byte
+      {.text = "\x80 5", .expected = "\x80 5"},  // 0x80 opens a pair here
+      {.text = "\xFD 5", .expected = "\xFD 5"},  // so does 0xFD
+      {.text = "\x82\x81\x40",
+       .expected = "\x82\x81@"},  // 81 40 straddles two characters: no full-width space
+      {.text = "1 \x81", .expected = "1\x81"},  // a lead byte at the end stands alone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
@@ -76,33 +78,33 @@ TEST(NormaliseEntryTest, KeepsPairsWholeWhateverTheirSecondByte) {
 
 TEST(ExtractDigitsTest, KeepsOnlyOneByteAsciiDigits) {
   const TextCase cases[] = {
-      {"10@@20@30", "102030"},
-      {"x1y2", "12"},
-      {"", ""},
-      {"１０", ""},
-      {"1\x82\x4F"
-       "2",
-       "12"},  // full-width zero between ASCII digits
-      {"\x80"
-       "5",
-       ""},  // the 5 is the second byte of a pair
-      {"\xFD"
-       "5",
-       ""},
-      {"\x9F"
-       "12",
-       "2"},
-      {"\xE0"
-       "12",
-       "2"},
-      {"\xFE"
-       "5\xFF"
-       "6\xA0"
-       "7\xDF"
-       "8",
-       "5678"},  // one-byte characters take nothing along
-      {"12\x81", "12"},
-      {"\x81", ""},
+      {.text = "10@@20@30", .expected = "102030"},
+      {.text = "x1y2", .expected = "12"},
+      {.text = "", .expected = ""},
+      {.text = "１０", .expected = ""},
+      {.text = "1\x82\x4F"
+               "2",
+       .expected = "12"},  // full-width zero between ASCII digits
+      {.text = "\x80"
+               "5",
+       .expected = ""},  // the 5 is the second byte of a pair
+      {.text = "\xFD"
+               "5",
+       .expected = ""},
+      {.text = "\x9F"
+               "12",
+       .expected = "2"},
+      {.text = "\xE0"
+               "12",
+       .expected = "2"},
+      {.text = "\xFE"
+               "5\xFF"
+               "6\xA0"
+               "7\xDF"
+               "8",
+       .expected = "5678"},  // one-byte characters take nothing along
+      {.text = "12\x81", .expected = "12"},
+      {.text = "\x81", .expected = ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
@@ -125,35 +127,41 @@ void ExpectSplit(const SplitCase& c) {
 
 TEST(SplitLengthUnitTest, CutsAtUnitWordsLaterStepsWinning) {
   const SplitCase cases[] = {
-      {"", "", 0},
-      {"100", "100", 0},
-      {"100mm", "100", 0},
-      {"100実寸mm", "100", 0},
-      {"100図寸mm", "100", 1},
-      {"100m", "100", 2},
-      {"100ｍ", "100", 2},
-      {"100実寸m", "100", 2},
-      {"100実寸ｍ", "100", 2},
-      {"100図寸m", "100", 3},
-      {"100図寸ｍ", "100", 3},
-      {"100 図寸ｍ", "100 ", 3},
-      {"図寸mm100", "", 1},
-      {"5mm図寸mm", "5", 0},
-      {"5図寸mm10mm", "5", 1},
-      {"(無指定)", "(無指定)", 0},
+      {.entry = "", .number = "", .unit = 0},
+      {.entry = "100", .number = "100", .unit = 0},
+      {.entry = "100mm", .number = "100", .unit = 0},
+      {.entry = "100実寸mm", .number = "100", .unit = 0},
+      {.entry = "100図寸mm", .number = "100", .unit = 1},
+      {.entry = "100m", .number = "100", .unit = 2},
+      {.entry = "100ｍ", .number = "100", .unit = 2},
+      {.entry = "100実寸m", .number = "100", .unit = 2},
+      {.entry = "100実寸ｍ", .number = "100", .unit = 2},
+      {.entry = "100図寸m", .number = "100", .unit = 3},
+      {.entry = "100図寸ｍ", .number = "100", .unit = 3},
+      {.entry = "100 図寸ｍ", .number = "100 ", .unit = 3},
+      {.entry = "図寸mm100", .number = "", .unit = 1},
+      {.entry = "5mm図寸mm", .number = "5", .unit = 0},
+      {.entry = "5図寸mm10mm", .number = "5", .unit = 1},
+      {.entry = "(無指定)", .number = "(無指定)", .unit = 0},
   };
   for (const auto& c : cases) ExpectSplit(c);
 }
 
 TEST(SplitLengthUnitTest, FindsWordsOnlyAtCp932CharacterBoundaries) {
   const SplitCase cases[] = {
-      {"100\x83m", "100\x83m", 0},                  // "ノ" ends in the byte of "m"
-      {"100\x83mm", "100\x83m", 2},                 // ... the real "m" after it still counts
-      {"\x93\x82\x8D\x41", "\x93\x82\x8D\x41", 0},  // bytes of "ｍ" across two characters
-      {"\x81\x90\x7D\x90\xA1mm", "\x81\x90\x7D\x90\xA1", 0},  // "図寸mm" from a second byte
+      {.entry = "100\x83m", .number = "100\x83m", .unit = 0},  // "ノ" ends in the byte of "m"
+      {.entry = "100\x83mm",
+       .number = "100\x83m",
+       .unit = 2},  // ... the real "m" after it still counts
+      {.entry = "\x93\x82\x8D\x41",
+       .number = "\x93\x82\x8D\x41",
+       .unit = 0},  // bytes of "ｍ" across two characters
+      {.entry = "\x81\x90\x7D\x90\xA1mm",
+       .number = "\x81\x90\x7D\x90\xA1",
+       .unit = 0},  // "図寸mm" from a second byte
       // 0x80 and 0xFD are one-byte characters in CP932, unlike in the entry walk.
-      {"\x80m", "\x80", 2},
-      {"\xFDm", "\xFD", 2},
+      {.entry = "\x80m", .number = "\x80", .unit = 2},
+      {.entry = "\xFDm", .number = "\xFD", .unit = 2},
   };
   for (const auto& c : cases) ExpectSplit(c);
 }
@@ -185,8 +193,10 @@ TEST(ComposeLengthEntryTest, RejectsTextsWithoutAsciiDigitAndBadUnits) {
     int unit;
   };
   const Case cases[] = {
-      {"abc", 0},    {"abc", 1}, {"abc", 2},  {"abc", 3}, {"", 0},
-      {"１００", 0}, {"　", 1},  {"100", -1}, {"100", 4}, {"100", INT_MIN},
+      {.text = "abc", .unit = 0},       {.text = "abc", .unit = 1},  {.text = "abc", .unit = 2},
+      {.text = "abc", .unit = 3},       {.text = "", .unit = 0},     {.text = "１００", .unit = 0},
+      {.text = "　", .unit = 1},        {.text = "100", .unit = -1}, {.text = "100", .unit = 4},
+      {.text = "100", .unit = INT_MIN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text) + " unit " + std::to_string(c.unit));
@@ -201,23 +211,25 @@ TEST(ComposeLengthEntryTest, AppendsSuffixToTextAsTyped) {
     std::string entry;
     SplitCase readBack;
   };
+  // clang-format off
   const Case cases[] = {
-      {"100", 0, "100", {"", "100", 0}},
-      {"100", 1, "100図寸mm", {"", "100", 1}},
-      {"100", 2, "100ｍ", {"", "100", 2}},
-      {"100", 3, "100図寸ｍ", {"", "100", 3}},
-      {" 100 ", 1, " 100 図寸mm", {"", " 100 ", 1}},
-      {"-5", 0, "-5", {"", "-5", 0}},
+      {.text = "100",     .unit = 0, .entry = "100",         .readBack = {.entry = "", .number = "100", .unit = 0}},
+      {.text = "100",     .unit = 1, .entry = "100図寸mm",   .readBack = {.entry = "", .number = "100", .unit = 1}},
+      {.text = "100",     .unit = 2, .entry = "100ｍ",       .readBack = {.entry = "", .number = "100", .unit = 2}},
+      {.text = "100",     .unit = 3, .entry = "100図寸ｍ",   .readBack = {.entry = "", .number = "100", .unit = 3}},
+      {.text = " 100 ",   .unit = 1, .entry = " 100 図寸mm", .readBack = {.entry = "", .number = " 100 ", .unit = 1}},
+      {.text = "-5",      .unit = 0, .entry = "-5",          .readBack = {.entry = "", .number = "-5", .unit = 0}},
       // A unit word in the text itself stays and wins on reading back.
-      {"100mm", 1, "100mm図寸mm", {"", "100", 0}},
-      {"100図寸", 2, "100図寸ｍ", {"", "100", 3}},
+      {.text = "100mm",   .unit = 1, .entry = "100mm図寸mm", .readBack = {.entry = "", .number = "100", .unit = 0}},
+      {.text = "100図寸", .unit = 2, .entry = "100図寸ｍ",   .readBack = {.entry = "", .number = "100", .unit = 3}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text) + " unit " + std::to_string(c.unit));
     const auto entry = MyFunc::ComposeLengthEntry(c.text, c.unit);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(*entry, c.entry) << Show(*entry);
-    ExpectSplit({*entry, c.readBack.number, c.readBack.unit});
+    ExpectSplit({.entry = *entry, .number = c.readBack.number, .unit = c.readBack.unit});
   }
 }
 
@@ -226,8 +238,10 @@ TEST(UnitTablesTest, CaptionsAndSuffixesReadBackAsTheirUnit) {
   // composing wrote, must select the same unit again.
   for (int unit = 0; unit < MyFunc::kUnitCount; ++unit) {
     SCOPED_TRACE(unit);
-    ExpectSplit({"7"s + std::string(MyFunc::kUnitCaptions[unit]), "7", unit});
-    ExpectSplit({"7"s + std::string(MyFunc::kUnitSuffixes[unit]), "7", unit});
+    ExpectSplit(
+        {.entry = "7"s + std::string(MyFunc::kUnitCaptions[unit]), .number = "7", .unit = unit});
+    ExpectSplit(
+        {.entry = "7"s + std::string(MyFunc::kUnitSuffixes[unit]), .number = "7", .unit = unit});
   }
 }
 
@@ -238,30 +252,30 @@ struct IntCase {
 
 TEST(TextToIntTest, Decimal) {
   const IntCase cases[] = {
-      {"", 0},
-      {"12", 12},
-      {" 12", 12},
-      {"   +12", 12},
-      {"-12", -12},
-      {"012", 12},
-      {"0000000000000000000000012", 12},
-      {"-0", 0},
-      {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN},
-      {"2147483648", 0},
-      {"+2147483648", 0},
-      {"-2147483649", 0},
-      {"99999999999999999999999", 0},
-      {"12 ", 0},
-      {"1 2", 0},
-      {"1.0", 0},
-      {"\t12", 0},
-      {"- 12", 0},
-      {"+-12", 0},
-      {"   ", 0},
-      {"-", 0},
-      {"１２", 0},
-      {"12\0"s, 0},
+      {.text = "", .expected = 0},
+      {.text = "12", .expected = 12},
+      {.text = " 12", .expected = 12},
+      {.text = "   +12", .expected = 12},
+      {.text = "-12", .expected = -12},
+      {.text = "012", .expected = 12},
+      {.text = "0000000000000000000000012", .expected = 12},
+      {.text = "-0", .expected = 0},
+      {.text = "2147483647", .expected = INT32_MAX},
+      {.text = "-2147483648", .expected = INT32_MIN},
+      {.text = "2147483648", .expected = 0},
+      {.text = "+2147483648", .expected = 0},
+      {.text = "-2147483649", .expected = 0},
+      {.text = "99999999999999999999999", .expected = 0},
+      {.text = "12 ", .expected = 0},
+      {.text = "1 2", .expected = 0},
+      {.text = "1.0", .expected = 0},
+      {.text = "\t12", .expected = 0},
+      {.text = "- 12", .expected = 0},
+      {.text = "+-12", .expected = 0},
+      {.text = "   ", .expected = 0},
+      {.text = "-", .expected = 0},
+      {.text = "１２", .expected = 0},
+      {.text = "12\0"s, .expected = 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
@@ -271,27 +285,27 @@ TEST(TextToIntTest, Decimal) {
 
 TEST(TextToIntTest, HexadecimalIsA32BitPattern) {
   const IntCase cases[] = {
-      {"$10", 16},
-      {"0x10", 16},
-      {"0X10", 16},
-      {"x1F", 31},
-      {"X1f", 31},
-      {" $aBcD", 0xABCD},
-      {"$7FFFFFFF", INT32_MAX},
-      {"$80000000", INT32_MIN},
-      {"$FFFFFFFF", -1},
-      {"$0000000000FF", 255},  // leading zeros are not significant
-      {"$123456789", 0},       // nine significant digits
-      {"-$10", 16},            // the sign has no effect
-      {"+0x10", 16},
-      {"$", 0},
-      {"0x", 0},
-      {"x", 0},
-      {"$G", 0},
-      {"$10 ", 0},
-      {"$ 10", 0},
-      {"00x10", 0},
-      {"0x$10", 0},
+      {.text = "$10", .expected = 16},
+      {.text = "0x10", .expected = 16},
+      {.text = "0X10", .expected = 16},
+      {.text = "x1F", .expected = 31},
+      {.text = "X1f", .expected = 31},
+      {.text = " $aBcD", .expected = 0xABCD},
+      {.text = "$7FFFFFFF", .expected = INT32_MAX},
+      {.text = "$80000000", .expected = INT32_MIN},
+      {.text = "$FFFFFFFF", .expected = -1},
+      {.text = "$0000000000FF", .expected = 255},  // leading zeros are not significant
+      {.text = "$123456789", .expected = 0},       // nine significant digits
+      {.text = "-$10", .expected = 16},            // the sign has no effect
+      {.text = "+0x10", .expected = 16},
+      {.text = "$", .expected = 0},
+      {.text = "0x", .expected = 0},
+      {.text = "x", .expected = 0},
+      {.text = "$G", .expected = 0},
+      {.text = "$10 ", .expected = 0},
+      {.text = "$ 10", .expected = 0},
+      {.text = "00x10", .expected = 0},
+      {.text = "0x$10", .expected = 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
@@ -461,6 +475,84 @@ TEST(TextToRealTest, FarBelowTheSmallestSubnormalGivesZero) {
       {"-1e-400", -0.0},
       {"1e-99999999999999999999", 0.0},
   });
+}
+
+// What each rule stores of an entry, and what it refuses (nullopt).
+TEST(AcceptEntryTest, EachRuleStoresItsFormOrRefuses) {
+  using enum MyFunc::EntryRule;
+  struct Case {
+    MyFunc::EntryRule rule;
+    std::string text;
+    int unit;  // counts for Length only
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      // A length keeps the text as typed and appends its unit's suffix.
+      {.rule = Length, .text = "100", .unit = 1, .stored = "100図寸mm"},
+      {.rule = Length, .text = "100", .unit = 2, .stored = "100ｍ"},
+      {.rule = Length, .text = "100", .unit = 0, .stored = "100"},
+      {.rule = Length, .text = "7", .unit = 3, .stored = "7図寸ｍ"},
+      {.rule = Length, .text = " 100 ", .unit = 1, .stored = " 100 図寸mm"},
+      {.rule = Length, .text = "1 2", .unit = 0, .stored = "1 2"},
+      {.rule = Length, .text = "100mm", .unit = 1, .stored = "100mm図寸mm"},
+      {.rule = Length, .text = "0", .unit = 0, .stored = "0"},
+      {.rule = Length, .text = "-5", .unit = 0, .stored = "-5"},
+      {.rule = Length, .text = "abc", .unit = 1, .stored = std::nullopt},
+      {.rule = Length, .text = "１００", .unit = 0, .stored = std::nullopt},
+      {.rule = Length, .text = "", .unit = 0, .stored = std::nullopt},
+      {.rule = Length, .text = "　", .unit = 1, .stored = std::nullopt},
+      {.rule = Length, .text = "100", .unit = -1, .stored = std::nullopt},
+      {.rule = Length, .text = "100", .unit = 4, .stored = std::nullopt},
+      // A flatness is a real from 1e-10 to 1e10, stored without blanks.
+      {.rule = Flatness, .text = "0.5", .unit = 0, .stored = "0.5"},
+      {.rule = Flatness, .text = " 0. 5 ", .unit = 0, .stored = "0.5"},
+      {.rule = Flatness, .text = ".5", .unit = 0, .stored = ".5"},
+      {.rule = Flatness, .text = "1e-10", .unit = 0, .stored = "1e-10"},
+      {.rule = Flatness, .text = "1e10", .unit = 0, .stored = "1e10"},
+      {.rule = Flatness, .text = "10000000000", .unit = 0, .stored = "10000000000"},
+      {.rule = Flatness, .text = "0.5", .unit = 7, .stored = "0.5"},
+      {.rule = Flatness, .text = "0", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "-0.5", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "1e11", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "10000000001", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "9e-11", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "1,5", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "1/2", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "0.5mm", .unit = 0, .stored = std::nullopt},
+      {.rule = Flatness, .text = "０．５", .unit = 0, .stored = std::nullopt},
+      // A split count is a plain decimal from 2 to 10000.
+      {.rule = SplitCount, .text = "2", .unit = 0, .stored = "2"},
+      {.rule = SplitCount, .text = "10000", .unit = 0, .stored = "10000"},
+      {.rule = SplitCount, .text = "1 0", .unit = 0, .stored = "10"},
+      {.rule = SplitCount, .text = "1", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "0", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "10001", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "02", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "+5", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "5.0", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "$10", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "0x10", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "-3", .unit = 0, .stored = std::nullopt},
+      {.rule = SplitCount, .text = "１０", .unit = 0, .stored = std::nullopt},
+      // Angles and the tilt take any text with an ASCII digit, stored without blanks.
+      {.rule = Digits, .text = "1 0", .unit = 0, .stored = "10"},
+      {.rule = Digits, .text = " -4　5 ", .unit = 0, .stored = "-45"},
+      {.rule = Digits, .text = "10@@20@30", .unit = 0, .stored = "10@@20@30"},
+      {.rule = Digits, .text = "10**20*30", .unit = 0, .stored = "10**20*30"},
+      {.rule = Digits, .text = "360", .unit = 0, .stored = "360"},
+      {.rule = Digits, .text = "abc1", .unit = 0, .stored = "abc1"},
+      {.rule = Digits, .text = "１０", .unit = 0, .stored = std::nullopt},
+      {.rule = Digits, .text = "abc", .unit = 0, .stored = std::nullopt},
+      {.rule = Digits, .text = "x", .unit = 0, .stored = std::nullopt},
+      {.rule = Digits, .text = "", .unit = 0, .stored = std::nullopt},
+      // A digit's byte as the second byte of a double-byte character is no digit.
+      {.rule = Digits, .text = "\x81\x30", .unit = 0, .stored = std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Show(c.text) + " rule " + std::to_string(static_cast<int>(c.rule)) + " unit " +
+                 std::to_string(c.unit));
+    EXPECT_EQ(MyFunc::AcceptEntry(c.rule, c.text, c.unit), c.stored);
+  }
 }
 
 }  // namespace

@@ -180,15 +180,19 @@ TEST_F(Editor, FormLayoutHelpTextPrefillAndKeyboardOrder) {
     const char *add, *replace, *remove;
     int editLeft, editWidth;
   };
-  const KindNames kinds[9] = {{},
-                              {"Button6", "Button7", "Button5", 56, 121},
-                              {"Button31", "Button32", "Button30", 64, 113},
-                              {"Button11", "Button12", "Button10", 56, 121},
-                              {"Button16", "Button17", "Button15", 56, 121},
-                              {"Button21", "Button22", "Button20", 56, 121},
-                              {"Button26", "Button27", "Button25", 64, 113},
-                              {"Button36", "Button37", "Button35", 64, 113},
-                              {"Button41", "Button42", "Button40", 56, 121}};
+  // clang-format off
+  const KindNames kinds[9] = {
+      {},
+      {.add = "Button6",  .replace = "Button7",  .remove = "Button5",  .editLeft = 56, .editWidth = 121},
+      {.add = "Button31", .replace = "Button32", .remove = "Button30", .editLeft = 64, .editWidth = 113},
+      {.add = "Button11", .replace = "Button12", .remove = "Button10", .editLeft = 56, .editWidth = 121},
+      {.add = "Button16", .replace = "Button17", .remove = "Button15", .editLeft = 56, .editWidth = 121},
+      {.add = "Button21", .replace = "Button22", .remove = "Button20", .editLeft = 56, .editWidth = 121},
+      {.add = "Button26", .replace = "Button27", .remove = "Button25", .editLeft = 64, .editWidth = 113},
+      {.add = "Button36", .replace = "Button37", .remove = "Button35", .editLeft = 64, .editWidth = 113},
+      {.add = "Button41", .replace = "Button42", .remove = "Button40", .editLeft = 56, .editWidth = 121},
+  };
+  // clang-format on
   for (int k = 1; k <= 8; ++k) {
     SCOPED_TRACE(k);
     std::string n = std::to_string(k);
@@ -246,57 +250,57 @@ struct EntryCase {
 };
 
 const EntryCase kEntryCases[] = {
-    {1, "100", 1, "100図寸mm"},
-    {1, "100", 2, "100ｍ"},
-    {1, "100", 0, "100"},
-    {1, "7", 3, "7図寸ｍ"},
-    {1, " 100 ", 1, " 100 図寸mm"},
-    {1, "100mm", 1, "100mm図寸mm"},
-    {1, "0", 0, "0"},
-    {1, "-5", 0, "-5"},
-    {1, "abc", 1, std::nullopt},
-    {1, "１００", 0, std::nullopt},
-    {1, "", 0, std::nullopt},
-    {3, "25", 3, "25図寸ｍ"},
-    {3, "1 2", 0, "1 2"},
-    {3, "　", 1, std::nullopt},
-    {2, "0.5", 0, "0.5"},
-    {2, " 0. 5 ", 0, "0.5"},
-    {2, ".5", 0, ".5"},
-    {2, "1e-10", 0, "1e-10"},
-    {2, "1e10", 0, "1e10"},
-    {2, "10000000000", 0, "10000000000"},
-    {2, "0", 0, std::nullopt},
-    {2, "-0.5", 0, std::nullopt},
-    {2, "1e11", 0, std::nullopt},
-    {2, "10000000001", 0, std::nullopt},
-    {2, "9e-11", 0, std::nullopt},
-    {2, "1,5", 0, std::nullopt},
-    {2, "1/2", 0, std::nullopt},
-    {2, "0.5mm", 0, std::nullopt},
-    {2, "０．５", 0, std::nullopt},
-    {4, "1 0", 0, "10"},
-    {4, "10@@20@30", 0, "10@@20@30"},
-    {4, "10**20*30", 0, "10**20*30"},
-    {4, "１０", 0, std::nullopt},
-    {5, " -4　5 ", 0, "-45"},
-    {5, "x", 0, std::nullopt},
-    {6, "360", 0, "360"},
-    {6, "", 0, std::nullopt},
-    {7, "2", 0, "2"},
-    {7, "10000", 0, "10000"},
-    {7, "1 0", 0, "10"},
-    {7, "1", 0, std::nullopt},
-    {7, "0", 0, std::nullopt},
-    {7, "10001", 0, std::nullopt},
-    {7, "02", 0, std::nullopt},
-    {7, "+5", 0, std::nullopt},
-    {7, "5.0", 0, std::nullopt},
-    {7, "$10", 0, std::nullopt},
-    {7, "-3", 0, std::nullopt},
-    {7, "１０", 0, std::nullopt},
-    {8, "abc1", 0, "abc1"},
-    {8, "abc", 0, std::nullopt},
+    {.kind = 1, .typed = "100", .unit = 1, .stored = "100図寸mm"},
+    {.kind = 1, .typed = "100", .unit = 2, .stored = "100ｍ"},
+    {.kind = 1, .typed = "100", .unit = 0, .stored = "100"},
+    {.kind = 1, .typed = "7", .unit = 3, .stored = "7図寸ｍ"},
+    {.kind = 1, .typed = " 100 ", .unit = 1, .stored = " 100 図寸mm"},
+    {.kind = 1, .typed = "100mm", .unit = 1, .stored = "100mm図寸mm"},
+    {.kind = 1, .typed = "0", .unit = 0, .stored = "0"},
+    {.kind = 1, .typed = "-5", .unit = 0, .stored = "-5"},
+    {.kind = 1, .typed = "abc", .unit = 1, .stored = std::nullopt},
+    {.kind = 1, .typed = "１００", .unit = 0, .stored = std::nullopt},
+    {.kind = 1, .typed = "", .unit = 0, .stored = std::nullopt},
+    {.kind = 3, .typed = "25", .unit = 3, .stored = "25図寸ｍ"},
+    {.kind = 3, .typed = "1 2", .unit = 0, .stored = "1 2"},
+    {.kind = 3, .typed = "　", .unit = 1, .stored = std::nullopt},
+    {.kind = 2, .typed = "0.5", .unit = 0, .stored = "0.5"},
+    {.kind = 2, .typed = " 0. 5 ", .unit = 0, .stored = "0.5"},
+    {.kind = 2, .typed = ".5", .unit = 0, .stored = ".5"},
+    {.kind = 2, .typed = "1e-10", .unit = 0, .stored = "1e-10"},
+    {.kind = 2, .typed = "1e10", .unit = 0, .stored = "1e10"},
+    {.kind = 2, .typed = "10000000000", .unit = 0, .stored = "10000000000"},
+    {.kind = 2, .typed = "0", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "-0.5", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "1e11", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "10000000001", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "9e-11", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "1,5", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "1/2", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "0.5mm", .unit = 0, .stored = std::nullopt},
+    {.kind = 2, .typed = "０．５", .unit = 0, .stored = std::nullopt},
+    {.kind = 4, .typed = "1 0", .unit = 0, .stored = "10"},
+    {.kind = 4, .typed = "10@@20@30", .unit = 0, .stored = "10@@20@30"},
+    {.kind = 4, .typed = "10**20*30", .unit = 0, .stored = "10**20*30"},
+    {.kind = 4, .typed = "１０", .unit = 0, .stored = std::nullopt},
+    {.kind = 5, .typed = " -4　5 ", .unit = 0, .stored = "-45"},
+    {.kind = 5, .typed = "x", .unit = 0, .stored = std::nullopt},
+    {.kind = 6, .typed = "360", .unit = 0, .stored = "360"},
+    {.kind = 6, .typed = "", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "2", .unit = 0, .stored = "2"},
+    {.kind = 7, .typed = "10000", .unit = 0, .stored = "10000"},
+    {.kind = 7, .typed = "1 0", .unit = 0, .stored = "10"},
+    {.kind = 7, .typed = "1", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "0", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "10001", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "02", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "+5", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "5.0", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "$10", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "-3", .unit = 0, .stored = std::nullopt},
+    {.kind = 7, .typed = "１０", .unit = 0, .stored = std::nullopt},
+    {.kind = 8, .typed = "abc1", .unit = 0, .stored = "abc1"},
+    {.kind = 8, .typed = "abc", .unit = 0, .stored = std::nullopt},
 };
 
 TEST_F(Editor, EachKindAcceptsByItsRuleOnAddAndReplace) {
@@ -412,15 +416,15 @@ TEST_F(Editor, MoveAndDeleteKeepTheEditFieldAndTheMovedEntrySelected) {
     int selected;
   };
   const Step steps[] = {
-      {"Button23", {"2", "1", "3"}, 0},  // ▲
-      {"Button23", {"2", "1", "3"}, 0},  // ▲ on the first: nothing
-      {"Button24", {"1", "2", "3"}, 1},  // ▼
-      {"Button24", {"1", "3", "2"}, 2},  // ▼
-      {"Button24", {"1", "3", "2"}, 2},  // ▼ on the last: nothing
-      {"Button25", {"1", "3"}, -1},      // 削除 leaves nothing selected
-      {"Button25", {"1", "3"}, -1},      // so a second 削除 does nothing
-      {"Button23", {"1", "3"}, -1},      // nor ▲ and ▼
-      {"Button24", {"1", "3"}, -1},
+      {.button = "Button23", .items = {"2", "1", "3"}, .selected = 0},  // ▲
+      {.button = "Button23", .items = {"2", "1", "3"}, .selected = 0},  // ▲ on the first: nothing
+      {.button = "Button24", .items = {"1", "2", "3"}, .selected = 1},  // ▼
+      {.button = "Button24", .items = {"1", "3", "2"}, .selected = 2},  // ▼
+      {.button = "Button24", .items = {"1", "3", "2"}, .selected = 2},  // ▼ on the last: nothing
+      {.button = "Button25", .items = {"1", "3"}, .selected = -1},  // 削除 leaves nothing selected
+      {.button = "Button25", .items = {"1", "3"}, .selected = -1},  // so a second 削除 does nothing
+      {.button = "Button23", .items = {"1", "3"}, .selected = -1},  // nor ▲ and ▼
+      {.button = "Button24", .items = {"1", "3"}, .selected = -1},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.button);
@@ -718,11 +722,13 @@ TEST_F(Editor, TabFromATabHeaderEntersItsSheet) {
   // before the arrow key. Under Wine an arrow key leaves the pressed mark on the tab it leaves,
   // and a click on a marked tab that is not the selected one then selects nothing.
   const Case cases[] = {
-      {kAltDigit, 0, [&] { return Radio("RadioGroup1", "横型"); }},
-      {kAltDigit, 1, [&] { return D("ListBox1"); }},
-      {kClickOnTheGeneralHeader, 0, [&] { return Radio("RadioGroup1", "縦型"); }},
-      {kRightFromThePreviousTab, 1, [&] { return D("ListBox1"); }},
-      {kAltDigit, 8, [&] { return D("ListBox8"); }},
+      {.how = kAltDigit, .kind = 0, .first = [&] { return Radio("RadioGroup1", "横型"); }},
+      {.how = kAltDigit, .kind = 1, .first = [&] { return D("ListBox1"); }},
+      {.how = kClickOnTheGeneralHeader,
+       .kind = 0,
+       .first = [&] { return Radio("RadioGroup1", "縦型"); }},
+      {.how = kRightFromThePreviousTab, .kind = 1, .first = [&] { return D("ListBox1"); }},
+      {.how = kAltDigit, .kind = 8, .first = [&] { return D("ListBox8"); }},
   };
   auto shownSheets = [&] {
     std::vector<int> shown;
@@ -815,10 +821,14 @@ TEST_F(Editor, CtrlTabAndCtrlPageKeysStepThroughTheTabsFromAnywhere) {
     int to;
   };
   const Case cases[] = {
-      {0, nullptr, {VK_CONTROL, VK_TAB}, 1},           {1, "ListBox1", {VK_CONTROL, VK_NEXT}, 2},
-      {2, "Edit2", {VK_CONTROL, VK_SHIFT, VK_TAB}, 1}, {1, "Edit1", {VK_CONTROL, VK_PRIOR}, 0},
-      {0, "Memo1", {VK_CONTROL, VK_SHIFT, VK_TAB}, 8}, {8, "Button2", {VK_CONTROL, VK_TAB}, 0},
-      {0, nullptr, {VK_CONTROL, VK_PRIOR}, 8},         {8, "ListBox8", {VK_CONTROL, VK_NEXT}, 0},
+      {.from = 0, .focus = nullptr, .keys = {VK_CONTROL, VK_TAB}, .to = 1},
+      {.from = 1, .focus = "ListBox1", .keys = {VK_CONTROL, VK_NEXT}, .to = 2},
+      {.from = 2, .focus = "Edit2", .keys = {VK_CONTROL, VK_SHIFT, VK_TAB}, .to = 1},
+      {.from = 1, .focus = "Edit1", .keys = {VK_CONTROL, VK_PRIOR}, .to = 0},
+      {.from = 0, .focus = "Memo1", .keys = {VK_CONTROL, VK_SHIFT, VK_TAB}, .to = 8},
+      {.from = 8, .focus = "Button2", .keys = {VK_CONTROL, VK_TAB}, .to = 0},
+      {.from = 0, .focus = nullptr, .keys = {VK_CONTROL, VK_PRIOR}, .to = 8},
+      {.from = 8, .focus = "ListBox8", .keys = {VK_CONTROL, VK_NEXT}, .to = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
@@ -870,4 +880,58 @@ TEST_F(Editor, TabIntoARadioGroupWithNothingChosenLandsOnItsFirstButton) {
   Ok();
   ASSERT_TRUE(p->Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(1, {}));
+}
+
+// The ▲, ▼ and 削除 of each kind's tab act on that tab's list and leave the seven others alone,
+// the last tab's (the tilt's) as well as the first's.
+TEST_F(Editor, ListButtonsOfEveryTabActOnThatTabsListOnly) {
+  struct TabButtons {
+    int kind;
+    const char *up, *down, *remove;
+  };
+  const TabButtons tabs[] = {
+      {.kind = 1, .up = "Button3", .down = "Button4", .remove = "Button5"},
+      {.kind = 2, .up = "Button28", .down = "Button29", .remove = "Button30"},
+      {.kind = 3, .up = "Button8", .down = "Button9", .remove = "Button10"},
+      {.kind = 4, .up = "Button13", .down = "Button14", .remove = "Button15"},
+      {.kind = 5, .up = "Button18", .down = "Button19", .remove = "Button20"},
+      {.kind = 6, .up = "Button23", .down = "Button24", .remove = "Button25"},
+      {.kind = 7, .up = "Button33", .down = "Button34", .remove = "Button35"},
+      {.kind = 8, .up = "Button38", .down = "Button39", .remove = "Button40"},
+  };
+  std::vector<std::vector<std::string>> lists;
+  for (int k = 1; k <= 8; ++k) {
+    const std::string n = std::to_string(k);
+    lists.push_back({"a" + n, "b" + n, "c" + n});
+  }
+  Start(Settings(0, lists));
+  Open();
+  auto expectLists = [&](const char* after) {
+    for (int k = 1; k <= 8; ++k) {
+      EXPECT_EQ(Items("ListBox" + std::to_string(k)), lists[static_cast<std::size_t>(k - 1)])
+          << "list " << k << " after " << after;
+    }
+  };
+  for (const TabButtons& t : tabs) {
+    SCOPED_TRACE("tab " + std::to_string(t.kind));
+    const std::string list = "ListBox" + std::to_string(t.kind);
+    auto& items = lists[static_cast<std::size_t>(t.kind - 1)];
+    const std::string n = std::to_string(t.kind);
+    Tab(t.kind);
+    ClickItem(list, 1);
+    ASSERT_EQ(Selected(list), 1);
+    Click(t.up);
+    items = {"b" + n, "a" + n, "c" + n};
+    expectLists("▲");
+    EXPECT_EQ(Selected(list), 0);
+    Click(t.down);
+    items = {"a" + n, "b" + n, "c" + n};
+    expectLists("▼");
+    EXPECT_EQ(Selected(list), 1);
+    Click(t.remove);
+    items = {"a" + n, "c" + n};
+    expectLists("削除");
+    EXPECT_EQ(Selected(list), -1);
+  }
+  Cancel();
 }

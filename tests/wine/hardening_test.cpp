@@ -438,7 +438,8 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
     const char* name;
     int (*write)(const std::wstring&, const std::string&);
   };
-  const Variant variants[] = {{"replace", WriteAtomically}, {"in_place", WriteInPlace}};
+  const Variant variants[] = {{.name = "replace", .write = WriteAtomically},
+                              {.name = "in_place", .write = WriteInPlace}};
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     TempFolder dir;

@@ -149,13 +149,13 @@ TEST(Keeping, ASettingsFileNotReadToItsEndIsKeptUnderABackupName) {
     const char* name;
     std::string file;
   };
+  // clang-format off
   const Case cases[] = {
-      {"a negative count before later lists",
-       head + Lines({"1", "100", "-2", "0.5", "2", "30", "1", "45", "0", "0", "0", "0"})},
-      {"a count line damaged into letters",
-       head + Lines({"2", "100", "50", "l", "0.5", "1", "30", "0", "0", "0", "0", "0", "0"})},
-      {"lines after the last list", Settings(0, {{"100"}}) + Lines({"kept", "too"})},
+      {.name = "a negative count before later lists", .file = head + Lines({"1", "100", "-2", "0.5", "2", "30", "1", "45", "0", "0", "0", "0"})},
+      {.name = "a count line damaged into letters",   .file = head + Lines({"2", "100", "50", "l", "0.5", "1", "30", "0", "0", "0", "0", "0", "0"})},
+      {.name = "lines after the last list",           .file = Settings(0, {{"100"}}) + Lines({"kept", "too"})},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
@@ -282,16 +282,18 @@ struct KeyCase {
 // focused field, or to the box under the pointer.
 const char* const kBoxes[] = {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4",
                               "ComboBox5", "ComboBox6", "ComboBox7", "ComboBox9"};
+// clang-format off
 const KeyCase kKeys[] = {
-    {"Down", WM_KEYDOWN, VK_DOWN, 1, false},
-    {"Up", WM_KEYDOWN, VK_UP, 1, false},
-    {"Page Down", WM_KEYDOWN, VK_NEXT, 1, false},
-    {"Page Up", WM_KEYDOWN, VK_PRIOR, 1, false},
-    {"wheel down", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0, false},
-    {"wheel up", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0, true},
-    {"F4", WM_KEYDOWN, VK_F4, 1, false},
-    {"Alt+Down", WM_SYSKEYDOWN, VK_DOWN, 0x20000001, false},
+    {.name = "Down",       .msg = WM_KEYDOWN,    .wp = VK_DOWN,                                        .lp = 1,          .toBox = false},
+    {.name = "Up",         .msg = WM_KEYDOWN,    .wp = VK_UP,                                          .lp = 1,          .toBox = false},
+    {.name = "Page Down",  .msg = WM_KEYDOWN,    .wp = VK_NEXT,                                        .lp = 1,          .toBox = false},
+    {.name = "Page Up",    .msg = WM_KEYDOWN,    .wp = VK_PRIOR,                                       .lp = 1,          .toBox = false},
+    {.name = "wheel down", .msg = WM_MOUSEWHEEL, .wp = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), .lp = 0,          .toBox = false},
+    {.name = "wheel up",   .msg = WM_MOUSEWHEEL, .wp = MAKEWPARAM(0, WHEEL_DELTA),                     .lp = 0,          .toBox = true},
+    {.name = "F4",         .msg = WM_KEYDOWN,    .wp = VK_F4,                                          .lp = 1,          .toBox = false},
+    {.name = "Alt+Down",   .msg = WM_SYSKEYDOWN, .wp = VK_DOWN,                                        .lp = 0x20000001, .toBox = false},
 };
+// clang-format on
 
 // The parameter file after its header line.
 std::string BodyOf(const std::optional<std::string>& file) {

@@ -158,18 +158,20 @@ TEST_F(PaletteTest, EditingTheOtherAlternativePutsItInForce) {
     int checked, unchecked;                          // of RadioButton1 to RadioButton4
     std::vector<std::pair<int, std::string>> lines;  // other lines of the file
   };
+  // clang-format off
   const Step steps[] = {
-      {"ComboBox3", "5", 10, "1", 2, 1, {{3, "0.5"}, {4, "805"}}},
-      {"ComboBox3", "0", 10, "1", 2, 1, {{4, "8050"}}},
-      {"ComboBox2", "1", 10, "0", 1, 2, {{3, "0.51"}, {4, "8050"}}},
-      {"ComboBox2", "2", 10, "0", 1, 2, {{3, "0.512"}}},
-      {"ComboBox4", "1", 11, "0", 3, 4, {{5, "101"}}},
-      {"ComboBox7", "9", 11, "1", 4, 3, {{5, "10"}, {6, "90"}, {7, "1809"}}},
-      {"ComboBox7", "0", 11, "1", 4, 3, {{5, "10"}, {7, "18090"}}},
-      {"ComboBox5", "5", 11, "0", 3, 4, {{5, "101"}, {6, "905"}}},
-      {"ComboBox6", "3", 11, "1", 4, 3, {{5, "103"}, {6, "905"}}},
-      {"ComboBox4", "7", 11, "0", 3, 4, {{5, "1017"}, {7, "18090"}}},
+      {.combo = "ComboBox3", .typed = "5", .modeLine = 10, .mode = "1", .checked = 2, .unchecked = 1, .lines = {{3, "0.5"}, {4, "805"}}},
+      {.combo = "ComboBox3", .typed = "0", .modeLine = 10, .mode = "1", .checked = 2, .unchecked = 1, .lines = {{4, "8050"}}},
+      {.combo = "ComboBox2", .typed = "1", .modeLine = 10, .mode = "0", .checked = 1, .unchecked = 2, .lines = {{3, "0.51"}, {4, "8050"}}},
+      {.combo = "ComboBox2", .typed = "2", .modeLine = 10, .mode = "0", .checked = 1, .unchecked = 2, .lines = {{3, "0.512"}}},
+      {.combo = "ComboBox4", .typed = "1", .modeLine = 11, .mode = "0", .checked = 3, .unchecked = 4, .lines = {{5, "101"}}},
+      {.combo = "ComboBox7", .typed = "9", .modeLine = 11, .mode = "1", .checked = 4, .unchecked = 3, .lines = {{5, "10"}, {6, "90"}, {7, "1809"}}},
+      {.combo = "ComboBox7", .typed = "0", .modeLine = 11, .mode = "1", .checked = 4, .unchecked = 3, .lines = {{5, "10"}, {7, "18090"}}},
+      {.combo = "ComboBox5", .typed = "5", .modeLine = 11, .mode = "0", .checked = 3, .unchecked = 4, .lines = {{5, "101"}, {6, "905"}}},
+      {.combo = "ComboBox6", .typed = "3", .modeLine = 11, .mode = "1", .checked = 4, .unchecked = 3, .lines = {{5, "103"}, {6, "905"}}},
+      {.combo = "ComboBox4", .typed = "7", .modeLine = 11, .mode = "0", .checked = 3, .unchecked = 4, .lines = {{5, "1017"}, {7, "18090"}}},
   };
+  // clang-format on
   for (auto c : {"ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7"}) {
     p->Key(c, VK_END);  // caret after the text
   }
@@ -216,16 +218,18 @@ TEST_F(PaletteTest, AModeSwitchingEditWritesTheFileOnceWithItsFinalContent) {
     std::string file;
   };
   // Each step switches a mode; the two start-angle boxes hold different texts from step 4 on.
+  // clang-format off
   const Step steps[] = {
-      {"ComboBox2", "9", ParameterFile({"1", "29", "3", "4", "5", "6", "7", "8"}, 0, 1)},
-      {"ComboBox3", "9", ParameterFile({"1", "29", "39", "4", "5", "6", "7", "8"}, 1, 1)},
-      {"ComboBox4", "9", ParameterFile({"1", "29", "39", "49", "5", "6", "7", "8"}, 1, 0)},
-      {"ComboBox6", "8", ParameterFile({"1", "29", "39", "48", "5", "6", "7", "8"}, 1, 1)},
-      {"ComboBox5", "9", ParameterFile({"1", "29", "39", "49", "59", "6", "7", "8"}, 1, 0)},
-      {"ComboBox7", "9", ParameterFile({"1", "29", "39", "48", "59", "69", "7", "8"}, 1, 1)},
-      {"RadioButton3", nullptr, ParameterFile({"1", "29", "39", "49", "59", "69", "7", "8"}, 1, 0)},
-      {"RadioButton4", nullptr, ParameterFile({"1", "29", "39", "48", "59", "69", "7", "8"}, 1, 1)},
+      {.control = "ComboBox2",    .typed = "9",     .file = ParameterFile({"1", "29", "3", "4", "5", "6", "7", "8"}, 0, 1)},
+      {.control = "ComboBox3",    .typed = "9",     .file = ParameterFile({"1", "29", "39", "4", "5", "6", "7", "8"}, 1, 1)},
+      {.control = "ComboBox4",    .typed = "9",     .file = ParameterFile({"1", "29", "39", "49", "5", "6", "7", "8"}, 1, 0)},
+      {.control = "ComboBox6",    .typed = "8",     .file = ParameterFile({"1", "29", "39", "48", "5", "6", "7", "8"}, 1, 1)},
+      {.control = "ComboBox5",    .typed = "9",     .file = ParameterFile({"1", "29", "39", "49", "59", "6", "7", "8"}, 1, 0)},
+      {.control = "ComboBox7",    .typed = "9",     .file = ParameterFile({"1", "29", "39", "48", "59", "69", "7", "8"}, 1, 1)},
+      {.control = "RadioButton3", .typed = nullptr, .file = ParameterFile({"1", "29", "39", "49", "59", "69", "7", "8"}, 1, 0)},
+      {.control = "RadioButton4", .typed = nullptr, .file = ParameterFile({"1", "29", "39", "48", "59", "69", "7", "8"}, 1, 1)},
   };
+  // clang-format on
   FolderWatch watch(dir);
   for (const Step& s : steps) {
     SCOPED_TRACE(s.control);
@@ -249,14 +253,14 @@ TEST_F(PaletteTest, AfterStartTheFileHoldsWhatIsShown) {
     std::string expected;
   };
   const std::string shown = ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 1);
+  // clang-format off
   const Case cases[] = {
-      {"missing", "", ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
-      {"wrong header", "[Dorun] k318：楕円(弧)の作図\r\n1\r\n",
-       ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
-      {"modes 2 and 5", ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 2, 5), shown},
-      {"header only", "\t[Dorun]k318：楕円(弧)の作図 \r\n",
-       ParameterFile({"", "", "", "", "", "", "", ""}, 0, 0)},
+      {.name = "missing",       .file = "",                                                            .expected = ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
+      {.name = "wrong header",  .file = "[Dorun] k318：楕円(弧)の作図\r\n1\r\n",                       .expected = ParameterFile({kU, kU, kU, kU, kU, kU, kU, kU}, 0, 0)},
+      {.name = "modes 2 and 5", .file = ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 2, 5), .expected = shown},
+      {.name = "header only",   .file = "\t[Dorun]k318：楕円(弧)の作図 \r\n",                          .expected = ParameterFile({"", "", "", "", "", "", "", ""}, 0, 0)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder d;
@@ -278,10 +282,10 @@ TEST_F(PaletteTest, ArrangementsOnTheRealWindow) {
     SIZE client;
     bool row;
   };
-  const Case cases[] = {{0, {1038, 43}, true},
-                        {1, {201, 258}, false},
-                        {5, {201, 258}, false},
-                        {-1, {201, 258}, false}};
+  const Case cases[] = {{.screen = 0, .client = {1038, 43}, .row = true},
+                        {.screen = 1, .client = {201, 258}, .row = false},
+                        {.screen = 5, .client = {201, 258}, .row = false},
+                        {.screen = -1, .client = {201, 258}, .row = false}};
   const int widths[] = {129, 201, 185, 185, 169, 169};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
@@ -318,11 +322,15 @@ TEST_F(PaletteTest, ControlsStandWhereTheLayoutSays) {
     int left, top, width, height;
   };
   const Where where[] = {
-      {"ComboBox1", 2, 16, 119, 21},  {"RadioButton1", 0, 0, 73, 17},
-      {"ComboBox2", 74, 0, 119, 21},  {"RadioButton2", 0, 24, 65, 17},
-      {"ComboBox3", 74, 20, 119, 21}, {"ComboBox8", 88, 0, 73, 21},
-      {"ComboBox9", 42, 20, 119, 21}, {"Button1", 0, 4, 73, 33},
-      {"Button2", 80, 4, 81, 33},
+      {.name = "ComboBox1", .left = 2, .top = 16, .width = 119, .height = 21},
+      {.name = "RadioButton1", .left = 0, .top = 0, .width = 73, .height = 17},
+      {.name = "ComboBox2", .left = 74, .top = 0, .width = 119, .height = 21},
+      {.name = "RadioButton2", .left = 0, .top = 24, .width = 65, .height = 17},
+      {.name = "ComboBox3", .left = 74, .top = 20, .width = 119, .height = 21},
+      {.name = "ComboBox8", .left = 88, .top = 0, .width = 73, .height = 21},
+      {.name = "ComboBox9", .left = 42, .top = 20, .width = 119, .height = 21},
+      {.name = "Button1", .left = 0, .top = 4, .width = 73, .height = 33},
+      {.name = "Button2", .left = 80, .top = 4, .width = 81, .height = 33},
   };
   for (const Where& w : where) {
     SCOPED_TRACE(w.name);

@@ -210,10 +210,10 @@ TEST(Startup, WindowsSavedOffEveryScreenOpenOnItAndPartlyOffStayExactly) {
     int left, top;
     bool stays;
   };
-  const Case cases[] = {{"far off", 5000, 4000, false},
-                        {"left of the screen", -3000, 10, false},
-                        {"partly off", -50, 10, true},
-                        {"one corner on", 1590, 990, true}};
+  const Case cases[] = {{.name = "far off", .left = 5000, .top = 4000, .stays = false},
+                        {.name = "left of the screen", .left = -3000, .top = 10, .stays = false},
+                        {.name = "partly off", .left = -50, .top = 10, .stays = true},
+                        {.name = "one corner on", .left = 1590, .top = 990, .stays = true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
