@@ -66,7 +66,10 @@ TEST(Held, FilesHeldPastTheStartAreShownOnceReleasedAndNeverReplaced) {
     std::string settings;
   };
   const std::string damaged = kSettings + Lines({"kept"});
-  const Case cases[] = {{1.5, kSettings}, {3, kSettings}, {10, kSettings}, {3, damaged}};
+  const Case cases[] = {{.seconds = 1.5, .settings = kSettings},
+                        {.seconds = 3, .settings = kSettings},
+                        {.seconds = 10, .settings = kSettings},
+                        {.seconds = 3, .settings = damaged}};
   for (const Case& c : cases) {
     const bool whole = c.settings == kSettings;
     SCOPED_TRACE(std::to_string(c.seconds) + " s" + (whole ? "" : ", damaged"));

@@ -58,12 +58,14 @@ TEST(Positions, AnyStoredPositionStartsShowsAndClosesCleanly) {
     const char* name;
     Positions at;
   };
+  // clang-format off
   const Case cases[] = {
-      {"near the top of the range", {2147483600, 2147483600, 2147483647, 2147483647}},
-      {"at the top of the range", {INT_MAX, INT_MAX, INT_MAX - 1, INT_MAX}},
-      {"at the bottom of the range", {INT_MIN, INT_MIN, INT_MIN, INT_MIN + 1}},
-      {"mixed ends", {INT_MIN, INT_MAX, INT_MAX, INT_MIN}},
+      {.name = "near the top of the range",  .at = {.paletteLeft = 2147483600, .paletteTop = 2147483600, .dialogLeft = 2147483647, .dialogTop = 2147483647}},
+      {.name = "at the top of the range",    .at = {.paletteLeft = INT_MAX,    .paletteTop = INT_MAX,    .dialogLeft = INT_MAX - 1, .dialogTop = INT_MAX}},
+      {.name = "at the bottom of the range", .at = {.paletteLeft = INT_MIN,    .paletteTop = INT_MIN,    .dialogLeft = INT_MIN,     .dialogTop = INT_MIN + 1}},
+      {.name = "mixed ends",                 .at = {.paletteLeft = INT_MIN,    .paletteTop = INT_MAX,    .dialogLeft = INT_MAX,     .dialogTop = INT_MIN}},
   };
+  // clang-format on
   // The windows' sizes, from a palette with the designed positions.
   SIZE paletteSize, dialogSize;
   {
