@@ -8,7 +8,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 busy=()
-trap 'for b in "${busy[@]}"; do kill "$b" 2>/dev/null; done; k318_teardown' EXIT
+end_busy() { [ ${#busy[@]} = 0 ] || kill "${busy[@]}" 2>/dev/null; }
+trap 'end_busy; k318_teardown' EXIT
 if [ "${1:-}" = --busy ]; then
   shift
   for _ in $(seq "$(nproc)"); do

@@ -14,4 +14,5 @@ n=$(k318_shard_count)
 k318_start_shards "$n"
 k318_shards_ready build/win/wine_keepalive.exe
 k318_mount_test_fs  # a full disk and a read-only folder, where this machine allows mounting
-ctest --preset win -j "$n" "$@"
+k318_job ctest --preset win -j "$n" "$@"
+wait "$!"

@@ -1,11 +1,36 @@
 # Sourced by the scripts that run the program under Wine: private X displays (Xvfb) and Wine
 # prefixes, each test shard with a display and a prefix of its own. Records what it starts and
-# tears down exactly that.
+# tears down exactly that, however the run ends (k318_teardown, from the script's EXIT trap).
 # shellcheck shell=bash
 
-K318_PIDS=()
-K318_PREFIXES=()
-K318_TMP=$(mktemp -d /tmp/k318z.XXXXXX)
+K318_PIDS=()      # X servers and Wine programs, ended at the teardown
+K318_JOBS=()      # the script's own background jobs (k318_job), ended with what runs below them
+K318_BOOTS=()     # prefixes booting, waited for
+K318_PREFIXES=()  # each prefix's wineserver is ended
+K318_TMP=$(mktemp -d "${TMPDIR:-/tmp}/k318z.XXXXXX")
+
+# An interrupt or a termination ends the script through its EXIT trap, and so through the
+# teardown. The script's long steps run as jobs it waits for: bash runs a trap only once the
+# command in the foreground has ended.
+k318_exit_at_signals() {
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+k318_exit_at_signals
+
+# k318_recorded ARRAY COMMAND...: starts COMMAND in the background and appends its process id to
+# ARRAY; a signal that comes meanwhile ends the script once the id is recorded, so that the
+# teardown knows every process it must end.
+k318_recorded() {
+  local array=$1 held=
+  shift
+  trap 'held=130' INT
+  trap 'held=143' TERM
+  "$@" &
+  eval "$array+=($!)"
+  k318_exit_at_signals
+  [ -z "$held" ] || exit "$held"
+}
 
 # Starts an Xvfb and exports its DISPLAY. Like the wineserver it runs in a session of its own: an X
 # server ends at Ctrl+C, and with it every program on its display, before the teardown can close
@@ -13,8 +38,8 @@ K318_TMP=$(mktemp -d /tmp/k318z.XXXXXX)
 k318_start_xvfb() {
   local fd_file
   fd_file=$(mktemp "$K318_TMP/display.XXXXXX")
-  setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
-  K318_PIDS+=($!)
+  k318_recorded K318_PIDS setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+    3>"$fd_file" >/dev/null 2>&1
   for _ in $(seq 200); do
     [ -s "$fd_file" ] && break
     sleep 0.05
@@ -65,8 +90,7 @@ k318_start_wine() {
 
 # Starts a program of ours under Wine in the background for as long as the run lasts.
 k318_keepalive() {
-  wine "$1" >/dev/null 2>&1 &
-  K318_PIDS+=($!)
+  k318_recorded K318_PIDS wine "$1" >/dev/null 2>&1
 }
 
 # k318_start_shards N: N shards side by side for the Windows tests, each an Xvfb with a Wine
@@ -85,8 +109,7 @@ k318_start_shards() {
     echo "$DISPLAY" >"$dir/display"
     K318_PREFIXES+=("$dir/prefix")
     # Booting takes seconds, mostly waiting: all at once.
-    WINEPREFIX=$dir/prefix k318_boot_prefix &
-    K318_BOOTS+=($!)
+    WINEPREFIX=$dir/prefix k318_recorded K318_BOOTS k318_boot_prefix
   done
   DISPLAY=$(cat "$K318_SHARDS/0/display")
   export DISPLAY WINEPREFIX=$K318_SHARDS/0/prefix
@@ -120,10 +143,60 @@ k318_shard_count() {
   echo "$n"
 }
 
+# k318_job COMMAND...: runs COMMAND in the background as one of the script's jobs; its process id
+# is in $!. The teardown ends it and every process below it.
+k318_job() {
+  k318_recorded K318_JOBS "$@"
+}
+
+# The processes below the given ones, children first.
+k318_descendants() {
+  ps -e -o pid= -o ppid= | awk -v roots="$*" '
+    { parent[$1] = $2 }
+    END {
+      n = split(roots, queue, " ")
+      for (i = 1; i <= n; i++) seen[queue[i]] = 1
+      for (i = 1; i <= n; i++)
+        for (p in parent)
+          if (parent[p] == queue[i] && !(p in seen)) { seen[p] = 1; queue[++n] = p; print p }
+    }'
+}
+
+# Ends the given processes (children of this shell) and everything below them, and waits until
+# they are gone; what does not end at TERM within 30 s is killed.
+k318_end_trees() {
+  [ $# -gt 0 ] || return 0
+  local below pid alive
+  mapfile -t below < <(k318_descendants "$@")
+  kill "$@" "${below[@]}" 2>/dev/null
+  for pid in "$@"; do wait "$pid" 2>/dev/null; done
+  for _ in $(seq 600); do
+    alive=()
+    for pid in "${below[@]}"; do kill -0 "$pid" 2>/dev/null && alive+=("$pid"); done
+    [ ${#alive[@]} -gt 0 ] || return 0
+    sleep 0.05
+  done
+  kill -9 "${alive[@]}" 2>/dev/null
+  return 0
+}
+
 k318_teardown() {
   local pid prefix
-  for pid in "${K318_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for prefix in "${K318_PREFIXES[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
-  for pid in "${K318_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  trap '' INT TERM  # a second Ctrl+C does not cut the teardown short
+  # The script's jobs first (the builds, the steps beside the tests, CTest with the test programs
+  # under it), so that nothing starts a Wine program in a prefix that goes away.
+  k318_end_trees "${K318_JOBS[@]}"
+  # A prefix still booting runs to its end (a background job ignores Ctrl+C): ended midway, it
+  # could start its wineserver after the servers were ended, and that one would stay. Its X server
+  # stays until then: Wine's programs wait for the display they were given.
+  for pid in "${K318_BOOTS[@]}"; do wait "$pid" 2>/dev/null; done
+  for pid in "${K318_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${K318_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  for prefix in "${K318_PREFIXES[@]}"; do
+    [ -d "$prefix" ] || continue
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null
+  done
   rm -rf "$K318_TMP"
+  return 0
 }
