@@ -12,8 +12,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include <tlhelp32.h>  // after windows.h, which it needs
+// tlhelp32.h needs windows.h first.
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdio>
@@ -63,8 +63,8 @@ void AwaitStartedThreads(const char* when) {
 }  // namespace
 
 // The C runtime's TLS directory calls the callbacks between these section markers.
-extern "C" __attribute__((section(".CRT$XLY"), used))
-const PIMAGE_TLS_CALLBACK k318ThreadEvents = OnThreadEvent;
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK k318ThreadEvents =
+    OnThreadEvent;
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -6,6 +6,8 @@
 #include <new>
 #include <string_view>
 
+#include "tests/ScopedEnv.h"
+
 namespace {
 
 TEST(TestPointTest, NamesMatchWholeAmongCommas) {
@@ -33,11 +35,7 @@ TEST(TestPointTest, NamesMatchWholeAmongCommas) {
 
 // The variable is read at the first point reached; no other code of this program reaches one.
 TEST(TestPointTest, ArmedPointThrowsBadAllocOthersPass) {
-#ifdef _WIN32
-  ASSERT_EQ(_putenv_s("K318_TEST_FAIL", "testpoint.other,testpoint.armed"), 0);
-#else
-  ASSERT_EQ(setenv("K318_TEST_FAIL", "testpoint.other,testpoint.armed", 1), 0);
-#endif
+  const testenv::ScopedEnv fail("K318_TEST_FAIL", "testpoint.other,testpoint.armed");
   EXPECT_THROW(K318_TEST_POINT("testpoint.armed"), std::bad_alloc);
   EXPECT_THROW(K318_TEST_POINT("testpoint.armed"), std::bad_alloc);
   EXPECT_NO_THROW(K318_TEST_POINT("testpoint.unarmed"));
