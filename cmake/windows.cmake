@@ -101,7 +101,8 @@ if(WINE_TEST_SOURCES)
   # The hardening tests hold the longest runs: they start first (a higher COST), so that the shards
   # share out the rest around them even before CTest has timed a run.
   # The time-out is only against a hang: the longest runs are bounded by counts and take minutes
-  # on a busy machine of two cores.
+  # on a busy machine of two cores, and a wait that never ends gives up after the harness's
+  # patience (tests/Patience.h, 5 min), well inside it.
   set(GUI_TEST_PROPERTIES TIMEOUT 900 RESOURCE_GROUPS display:1 LABELS gui)
   gtest_discover_tests(k318_wine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES TEST_FILTER "Hardening.*" PROPERTIES ${GUI_TEST_PROPERTIES} COST 100)
@@ -118,12 +119,12 @@ add_executable(k318_core_tests_win ${CORE_TEST_SOURCES} tests/WinTestMain.cpp)
 target_link_libraries(k318_core_tests_win k318core_testing
   $<TARGET_NAME_IF_EXISTS:k318drawlib_testing> GTest::gtest)
 gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS core)
+  PROPERTIES TIMEOUT 600 LABELS core)
 
 # --- The release zip, unpacked and started as a user would. ---
 add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh
   ${CMAKE_BINARY_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
-set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RESOURCE_GROUPS display:1 LABELS dist)
+set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 900 RESOURCE_GROUPS display:1 LABELS dist)
 # The resources of both programs as Windows reads them from the executables: the manifests (GDI
 # scaling), the version resources and the icons.
 add_test(NAME dist_resources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/dist/resources_test.py

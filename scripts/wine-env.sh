@@ -40,10 +40,12 @@ k318_start_xvfb() {
   fd_file=$(mktemp "$K318_TMP/display.XXXXXX")
   k318_recorded K318_PIDS setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
     3>"$fd_file" >/dev/null 2>&1
-  for _ in $(seq 200); do
-    [ -s "$fd_file" ] && break
+  # Patient, as the tests are (tests/Patience.h, 5 min): a busy machine starts it late.
+  local until=$((SECONDS + 300)) xvfb=${K318_PIDS[-1]}
+  until [ -s "$fd_file" ] || [ "$SECONDS" -ge "$until" ] || ! kill -0 "$xvfb" 2>/dev/null; do
     sleep 0.05
   done
+  [ -s "$fd_file" ] || { echo "wine-env.sh: Xvfb gave no display" >&2; exit 1; }
   DISPLAY=":$(tr -d '\n' <"$fd_file")"
   export DISPLAY
 }
