@@ -82,10 +82,13 @@ ending() {
   esac
   local before
   before=$(leftovers "$mark" "$tmp")
-  # In a session of its own: its process id is its process group's, for a Ctrl+C to all of it.
+  # A job of its own (job control): its process id is its process group's, for a Ctrl+C to all of
+  # it, and it does not start with Ctrl+C ignored, as a background command otherwise does.
+  set -m
   env K318_TEARDOWN_MARK="$mark" TMPDIR="$tmp" PATH="$path" "${extra[@]}" \
-    setsid bash scripts/test.sh >"$log" 2>&1 </dev/null &
+    bash scripts/test.sh >"$log" 2>&1 </dev/null &
   pid=$!
+  set +m
   if [ "$when" = tests ]; then
     while kill -0 "$pid" 2>/dev/null && ! grep -q '^built;' "$log"; do sleep 0.2; done
     sleep 15
@@ -101,6 +104,7 @@ ending() {
   local rc=$? after
   after=$(leftovers "$mark" "$tmp")
   echo "$name: exit status $rc; last line: $(tail -n 1 "$log")"
+  grep -a '^  failed: \|^--- .* failed' "$log" | sed 's/^/ /'
   echo " before:${before:- nothing}"
   echo " after:${after:- nothing}"
   [ -z "$after" ] || { cp "$log" "/tmp/k318-teardown-$name.log"; return 1; }

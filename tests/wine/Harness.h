@@ -171,7 +171,7 @@ class Palette {
 constexpr UINT_PTR kTimerId = 1;
 
 // A tick now, run to its end (or cut short) before this returns; false when the palette did not
-// answer in time. The timer handler runs only while the timer is started, as for a real tick.
+// answer within the patience. The timer handler runs only while the timer is started, as for a real tick.
 // A check that something did not happen asserts after such a tick, never after a sleep.
 bool Tick(const Palette& p, int ms = kPatienceMs);
 
@@ -196,7 +196,7 @@ std::wstring UnixProcessMapping(const std::wstring& exe);
 // clipboard needs an owner window for the data to be accepted: one of this process's, kept.
 bool PutOnClipboard(std::string_view cp932);
 
-// True when the palette's thread answers within ms.
+// True when the palette's thread answers within ms (by default the patience).
 bool Responds(const Palette& p, int ms = kPatienceMs);
 
 }  // namespace k318test
