@@ -171,8 +171,8 @@ class Palette {
 constexpr UINT_PTR kTimerId = 1;
 
 // A tick now, run to its end (or cut short) before this returns; false when the palette did not
-// answer within the patience. The timer handler runs only while the timer is started, as for a real tick.
-// A check that something did not happen asserts after such a tick, never after a sleep.
+// answer within the patience. The timer handler runs only while the timer is started, as for a real
+// tick. A check that something did not happen asserts after such a tick, never after a sleep.
 bool Tick(const Palette& p, int ms = kPatienceMs);
 
 // Real input, as from the mouse and the keyboard (SendInput): the system routes a click by the
