@@ -2,7 +2,8 @@
 # Checks that `make test` (scripts/test.sh) leaves nothing behind however it ends: it runs the
 # script in this worktree in each of the endings below and lists, before and after, the processes
 # the run started (every process that inherited the run's mark in its environment: the X servers,
-# the wineservers, the Wine programs, the builds), the run's temporary folders and its mounts.
+# the wineservers, the Wine programs, the builds), what it left in its temporary folder (TMPDIR)
+# and its mounts.
 # Each ending must leave none. Run by hand (it runs the suite eight times, mostly cut short; it
 # needs the trees built once, `make build`):
 #   scripts/check-teardown.sh [ENDING...]    (default: all of them)
@@ -57,7 +58,7 @@ marked() {
 leftovers() {
   local mark=$1 tmp=$2
   marked "$mark" | sed 's/^/  process /'
-  find "$tmp" -mindepth 1 -maxdepth 1 -name 'k318*' 2>/dev/null | sed 's/^/  folder  /'
+  find "$tmp" -mindepth 1 -maxdepth 1 2>/dev/null | sed 's/^/  left    /'
   grep -F " $tmp/" /proc/mounts | sed 's/^/  mount   /'
 }
 
@@ -82,13 +83,15 @@ ending() {
   esac
   local before
   before=$(leftovers "$mark" "$tmp")
-  # A job of its own (job control): its process id is its process group's, for a Ctrl+C to all of
-  # it, and it does not start with Ctrl+C ignored, as a background command otherwise does.
-  set -m
-  env K318_TEARDOWN_MARK="$mark" TMPDIR="$tmp" PATH="$path" "${extra[@]}" \
-    bash scripts/test.sh >"$log" 2>&1 </dev/null &
+  # In a session of its own, its process id its process group's, for a Ctrl+C to all of it; and
+  # with Ctrl+C handled as in a terminal (a command started in the background, as this check may
+  # be, starts with it ignored, and bash cannot undo that).
+  env K318_TEARDOWN_MARK="$mark" TMPDIR="$tmp" PATH="$path" "${extra[@]}" python3 -c '
+import os, signal, sys
+os.setsid()
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execvp("bash", ["bash", "scripts/test.sh"])' >"$log" 2>&1 </dev/null &
   pid=$!
-  set +m
   if [ "$when" = tests ]; then
     while kill -0 "$pid" 2>/dev/null && ! grep -q '^built;' "$log"; do sleep 0.2; done
     sleep 15

@@ -52,8 +52,12 @@ k318_start_xvfb() {
 
 # The environment every Wine run of the project shares: 32-bit, quiet, no .NET or HTML engine,
 # and a UTF-8 locale (under LANG=C window titles reach X as question marks).
+# Temporary files go into the run's folder, and with it at the teardown: wineserver leaves its
+# folder (wine-XXXXXX) there.
 k318_wine_env() {
   export LC_ALL=C.UTF-8 WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  mkdir -p "$K318_TMP/tmp"
+  export TMPDIR=$K318_TMP/tmp
 }
 
 # Boots the prefix WINEPREFIX (made when missing) with the window settings of the tests, and
@@ -101,6 +105,7 @@ k318_keepalive() {
 k318_start_shards() {
   local n=$1 i dir
   k318_wine_env
+  export -f k318_boot_prefix
   export K318_SHARDS="$K318_TMP/shard"
   K318_SHARD_COUNT=$n
   K318_BOOTS=()
@@ -111,7 +116,9 @@ k318_start_shards() {
     echo "$DISPLAY" >"$dir/display"
     K318_PREFIXES+=("$dir/prefix")
     # Booting takes seconds, mostly waiting: all at once.
-    WINEPREFIX=$dir/prefix k318_recorded K318_BOOTS k318_boot_prefix
+    # In a session of its own, as the servers are: a Ctrl+C that reached Wine's programs midway
+    # would leave the boot hanging.
+    WINEPREFIX=$dir/prefix k318_recorded K318_BOOTS setsid -w bash -c k318_boot_prefix
   done
   DISPLAY=$(cat "$K318_SHARDS/0/display")
   export DISPLAY WINEPREFIX=$K318_SHARDS/0/prefix
@@ -151,6 +158,12 @@ k318_job() {
   k318_recorded K318_JOBS "$@"
 }
 
+# Whether the process runs (an ended child not yet waited for does not).
+k318_running() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) && [ "$state" != Z ]
+}
+
 # The processes below the given ones, children first.
 k318_descendants() {
   ps -e -o pid= -o ppid= | awk -v roots="$*" '
@@ -188,10 +201,15 @@ k318_teardown() {
   # The script's jobs first (the builds, the steps beside the tests, CTest with the test programs
   # under it), so that nothing starts a Wine program in a prefix that goes away.
   k318_end_trees "${K318_JOBS[@]}"
-  # A prefix still booting runs to its end (a background job ignores Ctrl+C): ended midway, it
-  # could start its wineserver after the servers were ended, and that one would stay. Its X server
-  # stays until then: Wine's programs wait for the display they were given.
-  for pid in "${K318_BOOTS[@]}"; do wait "$pid" 2>/dev/null; done
+  # A prefix still booting runs to its end: ended midway, it could start its wineserver after the
+  # servers were ended, and that one would stay. Its X server stays until then: Wine's programs
+  # wait for the display they were given. One that has not booted within the patience (5 min) is
+  # ended with what runs below it.
+  local until=$((SECONDS + 300))
+  for pid in "${K318_BOOTS[@]}"; do
+    while k318_running "$pid" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
+  done
+  k318_end_trees "${K318_BOOTS[@]}"
   for pid in "${K318_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${K318_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
   for prefix in "${K318_PREFIXES[@]}"; do
