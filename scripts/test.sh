@@ -13,7 +13,8 @@ jobs=$(nproc)
 
 source scripts/wine-env.sh
 source scripts/test-mounts.sh
-trap 'k318_teardown; k318_umount_test_fs' EXIT
+# The test mounts lie in the run's folder: unmounted (lazily) before the teardown removes it.
+trap 'k318_umount_test_fs; k318_teardown' EXIT
 logs=$K318_TMP/logs
 mkdir -p "$logs"
 shards=$(k318_shard_count)
