@@ -177,22 +177,33 @@ k318_descendants() {
     }'
 }
 
-# Ends the given processes (children of this shell) and everything below them, and waits until
-# they are gone; what does not end at TERM within 30 s is killed.
-k318_end_trees() {
-  [ $# -gt 0 ] || return 0
-  local below pid alive
-  mapfile -t below < <(k318_descendants "$@")
-  kill "$@" "${below[@]}" 2>/dev/null
-  for pid in "$@"; do wait "$pid" 2>/dev/null; done
+# k318_reap PID...: waits until the given processes have ended (what still runs after 30 s is
+# killed), and collects those that are children of this shell. Bash's own wait is asked only for
+# a process the system still lists: in a trap, bash can wait forever for a child it has already
+# collected.
+k318_reap() {
+  local pid alive
   for _ in $(seq 600); do
     alive=()
-    for pid in "${below[@]}"; do kill -0 "$pid" 2>/dev/null && alive+=("$pid"); done
-    [ ${#alive[@]} -gt 0 ] || return 0
+    for pid in "$@"; do k318_running "$pid" && alive+=("$pid"); done
+    [ ${#alive[@]} -gt 0 ] || break
     sleep 0.05
   done
-  kill -9 "${alive[@]}" 2>/dev/null
+  [ ${#alive[@]} = 0 ] || kill -9 "${alive[@]}" 2>/dev/null
+  for pid in "$@"; do
+    if [ -e "/proc/$pid" ]; then wait "$pid" 2>/dev/null; fi
+  done
   return 0
+}
+
+# Ends the given processes (children of this shell) and everything below them, and waits until
+# they are gone.
+k318_end_trees() {
+  [ $# -gt 0 ] || return 0
+  local below
+  mapfile -t below < <(k318_descendants "$@")
+  kill "$@" "${below[@]}" 2>/dev/null
+  k318_reap "$@" "${below[@]}"
 }
 
 k318_teardown() {
@@ -210,8 +221,10 @@ k318_teardown() {
     while k318_running "$pid" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
   done
   k318_end_trees "${K318_BOOTS[@]}"
-  for pid in "${K318_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${K318_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  if [ ${#K318_PIDS[@]} -gt 0 ]; then
+    kill "${K318_PIDS[@]}" 2>/dev/null
+    k318_reap "${K318_PIDS[@]}"
+  fi
   for prefix in "${K318_PREFIXES[@]}"; do
     [ -d "$prefix" ] || continue
     WINEPREFIX=$prefix wineserver -k 2>/dev/null
