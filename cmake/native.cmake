@@ -4,7 +4,9 @@ add_executable(k318_native_tests ${NATIVE_TEST_SOURCES})
 target_link_libraries(k318_native_tests k318core_testing
   $<TARGET_NAME_IF_EXISTS:k318drawlib_testing> GTest::gtest_main)
 # Listed when CTest runs, not at build time: a build starts no program.
-gtest_discover_tests(k318_native_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The time-out is only against a hang.
+gtest_discover_tests(k318_native_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 600)
 
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/bench/settings_bench.cpp)

@@ -92,9 +92,9 @@ add_executable(wine_keepalive tests/wine/keepalive.c)
 
 file(GLOB WINE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/*_test.cpp)
 if(WINE_TEST_SOURCES)
-  add_executable(k318_wine_tests ${WINE_TEST_SOURCES} tests/wine/Harness.cpp)
+  add_executable(k318_wine_tests ${WINE_TEST_SOURCES} tests/wine/Harness.cpp tests/WinTestMain.cpp)
   # psapi: the memory figures of a process, from psapi.dll on the oldest supported system.
-  target_link_libraries(k318_wine_tests k318core_testing GTest::gtest_main psapi)
+  target_link_libraries(k318_wine_tests k318core_testing GTest::gtest psapi)
   target_compile_definitions(k318_wine_tests PRIVATE
     K318Z_EXE="$<TARGET_FILE:k318z_checked>" K318DRAW_EXE="$<TARGET_FILE:k318draw>")
   add_dependencies(k318_wine_tests k318z_checked k318draw)
@@ -103,7 +103,8 @@ if(WINE_TEST_SOURCES)
   # The hardening tests hold the longest runs: they start first (a higher COST), so that the shards
   # share out the rest around them even before CTest has timed a run.
   # The time-out is only against a hang: the longest runs are bounded by counts and take minutes
-  # on a busy machine of two cores.
+  # on a busy machine of two cores, and a wait that never ends gives up after the harness's
+  # patience (tests/Patience.h, 5 min), well inside it.
   set(GUI_TEST_PROPERTIES TIMEOUT 900 RESOURCE_GROUPS display:1 LABELS gui)
   # The full-disk tests (named Hardening.FullDisk*) fill the run's one small file system: one
   # at a time.
@@ -119,17 +120,19 @@ endif()
 
 # --- Core tests under Wine: the native unit tests, built for Windows against File_win.cpp. ---
 file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
-add_executable(k318_core_tests_win ${CORE_TEST_SOURCES})
+# Both Windows test programs have a main of their own (tests/WinTestMain.cpp): under Wine, a
+# program must not end while a thread of GoogleTest's still starts.
+add_executable(k318_core_tests_win ${CORE_TEST_SOURCES} tests/WinTestMain.cpp)
 # The drawing command's library is defined later (cmake/drawcmd.cmake), hence the expression.
 target_link_libraries(k318_core_tests_win k318core_testing
-  $<TARGET_NAME_IF_EXISTS:k318drawlib_testing> GTest::gtest_main)
+  $<TARGET_NAME_IF_EXISTS:k318drawlib_testing> GTest::gtest)
 gtest_discover_tests(k318_core_tests_win DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS core)
+  PROPERTIES TIMEOUT 600 LABELS core)
 
 # --- The release zip, unpacked and started as a user would. ---
 add_test(NAME dist_zip_starts COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dist/dist_test.sh
   ${CMAKE_BINARY_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
-set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 300 RESOURCE_GROUPS display:1 LABELS dist)
+set_tests_properties(dist_zip_starts PROPERTIES TIMEOUT 900 RESOURCE_GROUPS display:1 LABELS dist)
 # The resources of both programs as Windows reads them from the executables: the manifests (GDI
 # scaling), the version resources and the icons.
 add_test(NAME dist_resources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/dist/resources_test.py

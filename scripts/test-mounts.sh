@@ -9,7 +9,7 @@
 K318_MOUNTS=""
 
 k318_mount_test_fs() {
-  K318_MOUNTS=$(mktemp -d /tmp/k318-fs.XXXXXX) || return 0
+  K318_MOUNTS=$(mktemp -d "${TMPDIR:-/tmp}/k318-fs.XXXXXX") || return 0
   mkdir -p "$K318_MOUNTS/full" "$K318_MOUNTS/rw" "$K318_MOUNTS/ro"
   if mount -t tmpfs -o size=2m tmpfs "$K318_MOUNTS/full" 2>/dev/null; then
     export K318_FULL_DIR="$K318_MOUNTS/full"

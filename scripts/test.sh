@@ -13,7 +13,8 @@ jobs=$(nproc)
 
 source scripts/wine-env.sh
 source scripts/test-mounts.sh
-trap 'k318_teardown; k318_umount_test_fs' EXIT
+# The test mounts lie in the run's folder: unmounted (lazily) before the teardown removes it.
+trap 'k318_umount_test_fs; k318_teardown' EXIT
 logs=$K318_TMP/logs
 mkdir -p "$logs"
 shards=$(k318_shard_count)
@@ -24,9 +25,9 @@ k318_start_shards "$shards"
 build() {
   { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; } >"$logs/build-$1.log" 2>&1
 }
-build native &
+k318_job build native
 native_build=$!
-build win &
+k318_job build win
 win_build=$!
 built=1
 wait "$native_build" || { cat "$logs/build-native.log"; built=0; }
@@ -41,17 +42,21 @@ step() {
   "$@" >"$logs/$name.log" 2>&1
   echo $? >"$logs/$name.rc"
 }
-step lint bash scripts/lint.sh &
+k318_job step lint bash scripts/lint.sh
 side=($!)
-step native ctest --preset native -j "$jobs" --output-junit "$logs/native.xml" &
+k318_job step native ctest --preset native -j "$jobs" --output-junit "$logs/native.xml"
 side+=($!)
-step fuzz bash scripts/fuzz.sh --short &
+k318_job step fuzz bash scripts/fuzz.sh --short
 side+=($!)
 
 k318_shards_ready build/win/wine_keepalive.exe
 k318_mount_test_fs  # a full disk and a read-only folder, where this machine allows mounting
-ctest --preset win -j "$shards" --output-junit "$logs/win.xml" | grep -v '^ *Start '
-echo "${PIPESTATUS[0]}" >"$logs/win.rc"
+win_tests() {
+  ctest --preset win -j "$shards" --output-junit "$logs/win.xml" | grep -v '^ *Start '
+  echo "${PIPESTATUS[0]}" >"$logs/win.rc"
+}
+k318_job win_tests
+wait "$!"
 for label in core dist; do
   ctest --preset win -N -L "^$label\$" | sed -n 's/^ *Test *#[0-9]*: //p' >"$logs/$label-names"
 done

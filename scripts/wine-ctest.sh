@@ -9,9 +9,11 @@ cd "$(dirname "$0")/.." || exit 1
 [ -f build/win/CTestTestfile.cmake ] || { echo "wine-ctest.sh: build it first (make build)" >&2; exit 1; }
 source scripts/wine-env.sh
 source scripts/test-mounts.sh
-trap 'k318_teardown; k318_umount_test_fs' EXIT
+# The test mounts lie in the run's folder: unmounted (lazily) before the teardown removes it.
+trap 'k318_umount_test_fs; k318_teardown' EXIT
 n=$(k318_shard_count)
 k318_start_shards "$n"
 k318_shards_ready build/win/wine_keepalive.exe
 k318_mount_test_fs  # a full disk and a read-only folder, where this machine allows mounting
-ctest --preset win -j "$n" "$@"
+k318_job ctest --preset win -j "$n" "$@"
+wait "$!"

@@ -1,11 +1,36 @@
 # Sourced by the scripts that run the program under Wine: private X displays (Xvfb) and Wine
 # prefixes, each test shard with a display and a prefix of its own. Records what it starts and
-# tears down exactly that.
+# tears down exactly that, however the run ends (k318_teardown, from the script's EXIT trap).
 # shellcheck shell=bash
 
-K318_PIDS=()
-K318_PREFIXES=()
-K318_TMP=$(mktemp -d /tmp/k318z.XXXXXX)
+K318_PIDS=()      # X servers and Wine programs, ended at the teardown
+K318_JOBS=()      # the script's own background jobs (k318_job), ended with what runs below them
+K318_BOOTS=()     # prefixes booting, waited for
+K318_PREFIXES=()  # each prefix's wineserver is ended
+K318_TMP=$(mktemp -d "${TMPDIR:-/tmp}/k318z.XXXXXX")
+
+# An interrupt or a termination ends the script through its EXIT trap, and so through the
+# teardown. The script's long steps run as jobs it waits for: bash runs a trap only once the
+# command in the foreground has ended.
+k318_exit_at_signals() {
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+k318_exit_at_signals
+
+# k318_recorded ARRAY COMMAND...: starts COMMAND in the background and appends its process id to
+# ARRAY; a signal that comes meanwhile ends the script once the id is recorded, so that the
+# teardown knows every process it must end.
+k318_recorded() {
+  local array=$1 held=
+  shift
+  trap 'held=130' INT
+  trap 'held=143' TERM
+  "$@" &
+  eval "$array+=($!)"
+  k318_exit_at_signals
+  [ -z "$held" ] || exit "$held"
+}
 
 # Starts an Xvfb and exports its DISPLAY. Like the wineserver it runs in a session of its own: an X
 # server ends at Ctrl+C, and with it every program on its display, before the teardown can close
@@ -13,20 +38,26 @@ K318_TMP=$(mktemp -d /tmp/k318z.XXXXXX)
 k318_start_xvfb() {
   local fd_file
   fd_file=$(mktemp "$K318_TMP/display.XXXXXX")
-  setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
-  K318_PIDS+=($!)
-  for _ in $(seq 200); do
-    [ -s "$fd_file" ] && break
+  k318_recorded K318_PIDS setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+    3>"$fd_file" >/dev/null 2>&1
+  # Patient, as the tests are (tests/Patience.h, 5 min): a busy machine starts it late.
+  local until=$((SECONDS + 300)) xvfb=${K318_PIDS[-1]}
+  until [ -s "$fd_file" ] || [ "$SECONDS" -ge "$until" ] || ! kill -0 "$xvfb" 2>/dev/null; do
     sleep 0.05
   done
+  [ -s "$fd_file" ] || { echo "wine-env.sh: Xvfb gave no display" >&2; exit 1; }
   DISPLAY=":$(tr -d '\n' <"$fd_file")"
   export DISPLAY
 }
 
 # The environment every Wine run of the project shares: 32-bit, quiet, no .NET or HTML engine,
 # and a UTF-8 locale (under LANG=C window titles reach X as question marks).
+# Temporary files go into the run's folder, and with it at the teardown: wineserver leaves its
+# folder (wine-XXXXXX) there.
 k318_wine_env() {
   export LC_ALL=C.UTF-8 WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  mkdir -p "$K318_TMP/tmp"
+  export TMPDIR=$K318_TMP/tmp
 }
 
 # Boots the prefix WINEPREFIX (made when missing) with the window settings of the tests, and
@@ -65,8 +96,7 @@ k318_start_wine() {
 
 # Starts a program of ours under Wine in the background for as long as the run lasts.
 k318_keepalive() {
-  wine "$1" >/dev/null 2>&1 &
-  K318_PIDS+=($!)
+  k318_recorded K318_PIDS wine "$1" >/dev/null 2>&1
 }
 
 # k318_start_shards N: N shards side by side for the Windows tests, each an Xvfb with a Wine
@@ -75,6 +105,7 @@ k318_keepalive() {
 k318_start_shards() {
   local n=$1 i dir
   k318_wine_env
+  export -f k318_boot_prefix
   export K318_SHARDS="$K318_TMP/shard"
   K318_SHARD_COUNT=$n
   K318_BOOTS=()
@@ -85,8 +116,9 @@ k318_start_shards() {
     echo "$DISPLAY" >"$dir/display"
     K318_PREFIXES+=("$dir/prefix")
     # Booting takes seconds, mostly waiting: all at once.
-    WINEPREFIX=$dir/prefix k318_boot_prefix &
-    K318_BOOTS+=($!)
+    # In a session of its own, as the servers are: a Ctrl+C that reached Wine's programs midway
+    # would leave the boot hanging.
+    WINEPREFIX=$dir/prefix k318_recorded K318_BOOTS setsid -w bash -c k318_boot_prefix
   done
   DISPLAY=$(cat "$K318_SHARDS/0/display")
   export DISPLAY WINEPREFIX=$K318_SHARDS/0/prefix
@@ -120,10 +152,84 @@ k318_shard_count() {
   echo "$n"
 }
 
+# k318_job COMMAND...: runs COMMAND in the background as one of the script's jobs; its process id
+# is in $!. The teardown ends it and every process below it.
+k318_job() {
+  k318_recorded K318_JOBS "$@"
+}
+
+# Whether the process runs (an ended child not yet waited for does not).
+k318_running() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) && [ "$state" != Z ]
+}
+
+# The processes below the given ones, children first.
+k318_descendants() {
+  ps -e -o pid= -o ppid= | awk -v roots="$*" '
+    { parent[$1] = $2 }
+    END {
+      n = split(roots, queue, " ")
+      for (i = 1; i <= n; i++) seen[queue[i]] = 1
+      for (i = 1; i <= n; i++)
+        for (p in parent)
+          if (parent[p] == queue[i] && !(p in seen)) { seen[p] = 1; queue[++n] = p; print p }
+    }'
+}
+
+# k318_reap PID...: waits until the given processes have ended (what still runs after 30 s is
+# killed), and collects those that are children of this shell. Bash's own wait is asked only for
+# a process the system still lists: in a trap, bash can wait forever for a child it has already
+# collected.
+k318_reap() {
+  local pid alive
+  for _ in $(seq 600); do
+    alive=()
+    for pid in "$@"; do k318_running "$pid" && alive+=("$pid"); done
+    [ ${#alive[@]} -gt 0 ] || break
+    sleep 0.05
+  done
+  [ ${#alive[@]} = 0 ] || kill -9 "${alive[@]}" 2>/dev/null
+  for pid in "$@"; do
+    if [ -e "/proc/$pid" ]; then wait "$pid" 2>/dev/null; fi
+  done
+  return 0
+}
+
+# Ends the given processes (children of this shell) and everything below them, and waits until
+# they are gone.
+k318_end_trees() {
+  [ $# -gt 0 ] || return 0
+  local below
+  mapfile -t below < <(k318_descendants "$@")
+  kill "$@" "${below[@]}" 2>/dev/null
+  k318_reap "$@" "${below[@]}"
+}
+
 k318_teardown() {
   local pid prefix
-  for pid in "${K318_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for prefix in "${K318_PREFIXES[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
-  for pid in "${K318_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  trap '' INT TERM  # a second Ctrl+C does not cut the teardown short
+  # The script's jobs first (the builds, the steps beside the tests, CTest with the test programs
+  # under it), so that nothing starts a Wine program in a prefix that goes away.
+  k318_end_trees "${K318_JOBS[@]}"
+  # A prefix still booting runs to its end: ended midway, it could start its wineserver after the
+  # servers were ended, and that one would stay. Its X server stays until then: Wine's programs
+  # wait for the display they were given. One that has not booted within the patience (5 min) is
+  # ended with what runs below it.
+  local until=$((SECONDS + 300))
+  for pid in "${K318_BOOTS[@]}"; do
+    while k318_running "$pid" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
+  done
+  k318_end_trees "${K318_BOOTS[@]}"
+  if [ ${#K318_PIDS[@]} -gt 0 ]; then
+    kill "${K318_PIDS[@]}" 2>/dev/null
+    k318_reap "${K318_PIDS[@]}"
+  fi
+  for prefix in "${K318_PREFIXES[@]}"; do
+    [ -d "$prefix" ] || continue
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null
+  done
   rm -rf "$K318_TMP"
+  return 0
 }

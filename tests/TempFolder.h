@@ -92,12 +92,27 @@ class TempFolder {
   // The folder and its files for the W API; the folder without a trailing separator.
   const std::wstring& Path() const { return wide_; }
   std::wstring File(std::wstring_view name) const { return wide_ + L"\\" + std::wstring(name); }
+  // Writes a whole file; throws, naming the file, when it cannot: a test's set-up that did not
+  // happen would show later as an unrelated failure.
   void Write(std::wstring_view name, std::string_view bytes) const {
+    if (!TryWrite(name, bytes)) {
+      throw std::runtime_error("writing " + File(os::WideToUtf8(name)) + " failed (error " +
+                               std::to_string(GetLastError()) + ")");
+    }
+  }
+  // The same for a write that may be refused: whether the whole file was written.
+  bool TryWrite(std::wstring_view name, std::string_view bytes) const {
     HANDLE h = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-    CloseHandle(h);
+    const bool whole =
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+        put == bytes.size();
+    const DWORD error = GetLastError();
+    const bool closed = CloseHandle(h) != 0;
+    if (!whole) SetLastError(error);
+    return whole && closed;
   }
   std::optional<std::string> Read(std::wstring_view name) const { return ReadShared(File(name)); }
   bool Exists(std::wstring_view name) const {

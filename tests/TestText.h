@@ -2,8 +2,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testtext {
 
@@ -18,6 +20,29 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
     out.append("\r\n");
   }
   return out;
+}
+
+// The lines of a text, each without the end that closes it (CR LF unless told otherwise); a last
+// line without one counts too. The inverse of Lines; no file gives no lines.
+inline std::vector<std::string> LinesOf(std::string_view text, std::string_view end = "\r\n") {
+  std::vector<std::string> out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t stop = text.find(end, pos);
+    if (stop == std::string_view::npos) stop = text.size();
+    out.emplace_back(text.substr(pos, stop - pos));
+    pos = stop + end.size();
+  }
+  return out;
+}
+inline std::vector<std::string> LinesOf(const std::string& text, std::string_view end = "\r\n") {
+  return LinesOf(std::string_view(text), end);
+}
+inline std::vector<std::string> LinesOf(const char* text, std::string_view end = "\r\n") {
+  return LinesOf(std::string_view(text), end);
+}
+inline std::vector<std::string> LinesOf(const std::optional<std::string>& file,
+                                        std::string_view end = "\r\n") {
+  return file ? LinesOf(std::string_view(*file), end) : std::vector<std::string>{};
 }
 
 }  // namespace testtext

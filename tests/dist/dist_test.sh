@@ -28,11 +28,12 @@ done
 
 (cd "$work/k318z" && exec "$wine" k318z.exe) &
 pid=$!
-for _ in $(seq 100); do
-  [ -f "$work/k318z/k318.dat" ] && break
+# The suite's patience (tests/Patience.h): a guard against a hang, free when the palette is quick.
+patience=300 until=$((SECONDS + 300))
+until [ -f "$work/k318z/k318.dat" ] || [ "$SECONDS" -ge "$until" ] || ! kill -0 "$pid" 2>/dev/null; do
   sleep 0.1
 done
-[ -f "$work/k318z/k318.dat" ] || { echo "the unpacked palette did not start"; exit 1; }
+[ -f "$work/k318z/k318.dat" ] || { echo "the unpacked palette wrote no k318.dat (within ${patience} s)"; exit 1; }
 head -c 11 "$work/k318z/k318.dat" | grep -q '^\[Dorun\]k318' || { echo "bad parameter file"; exit 1; }
 # The drawing command beside it reads what the palette wrote (no X radius yet: it refuses).
 if (cd "$work/k318z" && "$wine" k318draw.exe --no-feedback >/dev/null 2>&1); then

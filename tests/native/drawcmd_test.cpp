@@ -10,6 +10,7 @@
 
 #include "drawcmd/Interpret.h"
 #include "drawcmd/Output.h"
+#include "tests/TestText.h"
 
 namespace {
 
@@ -338,15 +339,8 @@ TEST(DxfTest, ParameterIsEccentricAnomalyNotPolarAngle) {
 
 // A DXF file as its group code and value pairs.
 std::vector<std::pair<int, std::string>> Groups(const std::string& dxf) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < dxf.size()) {
-    std::size_t nl = dxf.find('\n', pos);
-    EXPECT_NE(nl, std::string::npos) << "last line without LF";
-    if (nl == std::string::npos) break;
-    lines.push_back(dxf.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
+  EXPECT_TRUE(dxf.empty() || dxf.back() == '\n') << "last line without LF";
+  const std::vector<std::string> lines = testtext::LinesOf(dxf, "\n");
   EXPECT_EQ(lines.size() % 2, 0u);
   std::vector<std::pair<int, std::string>> groups;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tests/ScopedEnv.h"
+
 namespace {
 
 TEST(TestPointTest, NamesMatchWholeAmongCommas) {
@@ -53,13 +55,8 @@ TEST(TestPointTest, LogicPrefixAsksForAProgrammingError) {
 
 // The variable is read at the first point reached; no other code of this program reaches one.
 TEST(TestPointTest, ArmedPointThrowsItsFaultOthersPass) {
-#ifdef _WIN32
-  ASSERT_EQ(_putenv_s("K318_TEST_FAIL", "testpoint.other,testpoint.armed,logic:testpoint.logic"),
-            0);
-#else
-  ASSERT_EQ(setenv("K318_TEST_FAIL", "testpoint.other,testpoint.armed,logic:testpoint.logic", 1),
-            0);
-#endif
+  const testenv::ScopedEnv fail("K318_TEST_FAIL",
+                                "testpoint.other,testpoint.armed,logic:testpoint.logic");
   EXPECT_THROW(K318_TEST_POINT("testpoint.armed"), std::bad_alloc);
   EXPECT_THROW(K318_TEST_POINT("testpoint.armed"), std::bad_alloc);
   EXPECT_THROW(K318_TEST_POINT("testpoint.logic"), std::logic_error);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "os/Text.h"
@@ -15,6 +16,21 @@ const std::string kCaption = "[Dorun] k318：楕円(弧)の作図";
 namespace {
 
 std::wstring ExePath() { return BuildPath(K318Z_EXE); }
+
+// A request to the system the harness cannot go on without failed: the test fails at once, with
+// what was asked and the system's error, rather than later with an unrelated symptom.
+[[noreturn]] void Refused(const std::string& what) {
+  throw std::runtime_error(what + " failed (error " + std::to_string(GetLastError()) + ")");
+}
+
+// The result of a wait; one that used up the whole patience says in the test's output what did
+// not happen, beside the assertion that fails on it.
+bool Waited(bool happened, int ms, const char* what) {
+  if (!happened && ms >= kPatienceMs) {
+    std::fprintf(stderr, "k318test: %s within %d s\n", what, ms / 1000);
+  }
+  return happened;
+}
 
 std::wstring ClassOf(HWND h);
 
@@ -96,13 +112,19 @@ HWND FindControl(HWND top, std::string_view name) {
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& cond, int ms) {
+namespace {
+bool Poll(const std::function<bool()>& cond, int ms) {
   DWORD start = GetTickCount();
   for (;;) {
     if (cond()) return true;
     if (GetTickCount() - start >= static_cast<DWORD>(ms)) return cond();
     Sleep(1);
   }
+}
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& cond, int ms) {
+  return Waited(Poll(cond, ms), ms, "what the test waited for (above) did not happen");
 }
 
 double Seconds() {
@@ -160,30 +182,47 @@ Palette::Palette(const std::wstring& program, const TempFolder& folder, std::wst
   Start(program, folder, exeName, false);
 }
 
+Palette::Palette(const TempFolder& folder, InPlace) {
+  Run(folder.File(L"k318z.exe"), folder, false);
+}
+
 void Palette::Start(const std::wstring& program, const TempFolder& folder,
                     std::wstring_view exeName, bool suspended) {
-  std::wstring exe = folder.File(exeName);
-  CopyFileW(program.c_str(), exe.c_str(), FALSE);
+  const std::wstring exe = folder.File(exeName);
+  if (!CopyFileW(program.c_str(), exe.c_str(), FALSE)) {
+    Refused("copying " + os::WideToUtf8(program) + " to " + os::WideToUtf8(exe));
+  }
+  Run(exe, folder, suspended);
+}
+
+void Palette::Run(const std::wstring& exe, const TempFolder& folder, bool suspended) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + exe + L"\"";
   startTime_ = Seconds();
-  CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
-                 nullptr, folder.Path().c_str(), &si, &pi_);
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                      suspended ? CREATE_SUSPENDED : 0, nullptr, folder.Path().c_str(), &si,
+                      &pi_)) {
+    Refused("starting " + os::WideToUtf8(exe));
+  }
 }
 
 Palette::~Palette() {
-  if (Running() && !Close(5000)) TerminateProcess(pi_.hProcess, 1);
+  if (Running() && !Close()) TerminateProcess(pi_.hProcess, 1);
   if (pi_.hProcess) CloseHandle(pi_.hProcess);
   if (pi_.hThread) CloseHandle(pi_.hThread);
 }
 
-bool Palette::WaitShown(int ms) { return WaitMain(false, ms); }
+bool Palette::WaitShown(int ms) {
+  return Waited(WaitMain(false, ms), ms, "the palette's window was not shown");
+}
 
-bool Palette::WaitVisible(int ms) { return WaitMain(true, ms); }
+bool Palette::WaitVisible(int ms) {
+  return Waited(WaitMain(true, ms), ms, "the program showed no window");
+}
 
 bool Palette::WaitMain(bool anyClass, int ms) {
-  return WaitFor(
+  return Poll(
              [this, anyClass] {
                FindTop f{pi_.dwProcessId, nullptr, nullptr, anyClass};
                EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
@@ -195,7 +234,9 @@ bool Palette::WaitMain(bool anyClass, int ms) {
 }
 
 bool Palette::WaitExit(int ms) const {
-  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
+  return Waited(
+      pi_.hProcess && WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) == WAIT_OBJECT_0,
+      ms, "the palette did not end");
 }
 
 bool Palette::Running() const {
@@ -249,13 +290,20 @@ void Palette::Drain() const {
   const WPARAM marker = 1 + (++serial % 30000);
   HWND combo = Control("ComboBox1");
   PostMessageW(combo, CB_SETHORIZONTALEXTENT, marker, 0);
-  WaitFor(
+  bool drained = false;
+  Poll(
       [&] {
         DWORD_PTR r = 0;
-        return SendMessageTimeoutW(combo, CB_GETHORIZONTALEXTENT, 0, 0, SMTO_NORMAL, 5000, &r) &&
-               r == marker;
+        drained = SendMessageTimeoutW(combo, CB_GETHORIZONTALEXTENT, 0, 0, SMTO_NORMAL, kPatienceMs,
+                                      &r) &&
+                  r == marker;
+        return drained || !IsWindow(combo);
       },
-      10000);
+      kPatienceMs);
+  if (!drained) {
+    throw std::runtime_error("the palette did not handle the messages posted to it (" +
+                             std::string(Running() ? "it hangs" : "it has ended") + ")");
+  }
 }
 
 void Palette::Click(std::string_view control) const {
@@ -317,7 +365,12 @@ FolderWatch::FolderWatch(const TempFolder& dir) : dir_(dir) {
   handle_ = CreateFileW(dir.Path().c_str(), FILE_LIST_DIRECTORY,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) Refused("opening " + dir.File("") + " to watch it");
   event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!event_) {
+    CloseHandle(handle_);
+    Refused("creating an event");
+  }
   Arm();
 }
 
@@ -330,7 +383,7 @@ FolderWatch::~FolderWatch() {
 std::optional<std::vector<std::wstring>> FolderWatch::Arrivals() {
   dir_.Write(L"watch-marker", "");
   std::vector<std::wstring> names;
-  while (WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0) {
+  while (WaitForSingleObject(event_, kPatienceMs) == WAIT_OBJECT_0) {
     DWORD got = 0;
     if (!GetOverlappedResult(handle_, &ov_, &got, FALSE) || got == 0) break;
     bool marker = false;
@@ -356,14 +409,17 @@ void FolderWatch::Arm() {
   ResetEvent(event_);
   ov_ = OVERLAPPED{};
   ov_.hEvent = event_;
-  ReadDirectoryChangesW(handle_, buf_, sizeof buf_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr,
-                        &ov_, nullptr);
+  if (!ReadDirectoryChangesW(handle_, buf_, sizeof buf_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                             nullptr, &ov_, nullptr)) {
+    Refused("watching " + dir_.File(""));
+  }
 }
 
 bool Tick(const Palette& p, int ms) {
   DWORD_PTR r = 0;
-  return SendMessageTimeoutW(p.Window(), WM_TIMER, kTimerId, 0, SMTO_NORMAL, static_cast<UINT>(ms),
-                             &r) != 0;
+  return Waited(SendMessageTimeoutW(p.Window(), WM_TIMER, kTimerId, 0, SMTO_NORMAL,
+                                    static_cast<UINT>(ms), &r) != 0,
+                ms, "the palette did not answer a tick");
 }
 
 void MouseClick(HWND window) {
@@ -416,12 +472,8 @@ std::wstring UnixProcessMapping(const std::wstring& exe) {
       (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   const std::string name = os::WideToUtf8(exe.substr(exe.find_last_of(L'\\') + 1));
   return UnixProcessWhere([&](const std::wstring& dir) {
-    const std::string maps = ReadShared(dir + L"\\maps").value_or("");
-    for (std::size_t at = 0; at < maps.size();) {
-      std::size_t end = maps.find('\n', at);
-      if (end == std::string::npos) end = maps.size();
-      const std::string_view line(maps.data() + at, end - at);
-      at = end + 1;
+    for (const std::string& maps : LinesOf(ReadShared(dir + L"\\maps"), "\n")) {
+      const std::string_view line = maps;
       if (line.size() < name.size() + 1 ||
           line.substr(line.size() - name.size() - 1) != "/" + name) {
         continue;
@@ -476,8 +528,9 @@ void PressKeys(std::initializer_list<WORD> keys) {
 
 bool Responds(const Palette& p, int ms) {
   DWORD_PTR r = 0;
-  return SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &r) !=
-         0;
+  return Waited(
+      SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &r) != 0,
+      ms, "the palette did not answer");
 }
 
 HWND Palette::Focus() const {
@@ -491,11 +544,15 @@ HWND Palette::Focus() const {
 bool Palette::OpenDialog() const {
   if (IsWindowVisible(Dialog())) return false;
   PostMessageW(Control("Button1"), BM_CLICK, 0, 0);
-  return WaitFor([&] { return IsWindowVisible(Dialog()) != FALSE; }) && Responds(*this);
+  return Waited(Poll([&] { return IsWindowVisible(Dialog()) != FALSE; }, kPatienceMs), kPatienceMs,
+                "the settings dialog was not shown") &&
+         Responds(*this);
 }
 
 bool Palette::WaitDialogClosed() const {
-  return WaitFor([&] { return !IsWindowVisible(Dialog()); }) && Responds(*this);
+  return Waited(Poll([&] { return !IsWindowVisible(Dialog()); }, kPatienceMs), kPatienceMs,
+                "the settings dialog did not close") &&
+         Responds(*this);
 }
 
 bool Palette::Close(int ms) {

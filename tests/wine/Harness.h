@@ -10,13 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/Patience.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempFolder.h"
 #include "tests/TestText.h"
 
 namespace k318test {
 
+using testenv::ScopedEnv;
 using testtext::kU;
 using testtext::Lines;
+using testtext::LinesOf;
 
 // A program of the build (K318Z_EXE, K318DRAW_EXE) as a path Wine can open.
 std::wstring BuildPath(const char* linuxPath);
@@ -24,8 +28,14 @@ std::wstring BuildPath(const char* linuxPath);
 // The palette's caption, as CP932 bytes.
 extern const std::string kCaption;
 
+// Every wait for something that must happen waits this long before it gives up (tests/Patience.h):
+// minutes, a guard against a hang, never a speed limit. A test that waits says in its failure
+// message what did not happen. A check that something does not happen runs the tick it waits for
+// (Tick) and then asserts; it never waits for a time.
+using testpatience::kPatienceMs;
+
 // Polls cond until it holds or ms have passed; the last check comes after the time is up.
-bool WaitFor(const std::function<bool()>& cond, int ms = 5000);
+bool WaitFor(const std::function<bool()>& cond, int ms = kPatienceMs);
 
 using testfiles::ReadShared;
 using testfiles::TempFolder;
@@ -74,24 +84,29 @@ std::string FeedbackFile(double stamp, std::initializer_list<std::string_view> t
 class Palette {
  public:
   // Copies the program into folder (under exeName) and starts it there; a suspended start runs
-  // at Resume, so that two starts can be released in the same moment.
+  // at Resume, so that two starts can be released in the same moment. Throws, naming what
+  // failed, when the copy or the start fails: no test can go on without its palette.
   explicit Palette(const TempFolder& folder, std::wstring_view exeName = L"k318z.exe",
                    bool suspended = false);
   // The same with another program (another build of the palette, a baseline program).
   Palette(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName);
+  // Starts the k318z.exe the folder already holds, copying nothing (a folder that cannot be
+  // written to).
+  struct InPlace {};
+  Palette(const TempFolder& folder, InPlace);
   ~Palette();
   Palette(const Palette&) = delete;
   Palette& operator=(const Palette&) = delete;
 
   void Resume() const { ResumeThread(pi_.hThread); }
   // Waits until the palette window is shown; false when it never was.
-  bool WaitShown(int ms = 10000);
+  bool WaitShown(int ms = kPatienceMs);
   // Waits until the program shows a window of any class, unowned, as its main one.
-  bool WaitVisible(int ms = 10000);
+  bool WaitVisible(int ms = kPatienceMs);
   // Seconds() just before the process was created.
   double StartTime() const { return startTime_; }
   // Waits until the process has ended; false when it still runs.
-  bool WaitExit(int ms = 10000) const;
+  bool WaitExit(int ms = kPatienceMs) const;
   bool Running() const;
   HWND Window() const { return window_; }
   DWORD ProcessId() const { return pi_.dwProcessId; }
@@ -136,14 +151,16 @@ class Palette {
   bool WaitDialogClosed() const;
 
   // Asks the palette to close, as its close box does, and waits for the end.
-  bool Close(int ms = 10000);
+  bool Close(int ms = kPatienceMs);
 
-  // Waits until the palette's thread has handled every message posted to it so far.
+  // Waits until the palette's thread has handled every message posted to it so far; throws when
+  // it never does (the palette hangs or has ended).
   void Drain() const;
 
  private:
   void Start(const std::wstring& program, const TempFolder& folder, std::wstring_view exeName,
              bool suspended);
+  void Run(const std::wstring& exe, const TempFolder& folder, bool suspended);
   bool WaitMain(bool anyClass, int ms);
   PROCESS_INFORMATION pi_{};
   HWND window_ = nullptr;
@@ -154,9 +171,9 @@ class Palette {
 constexpr UINT_PTR kTimerId = 1;
 
 // A tick now, run to its end (or cut short) before this returns; false when the palette did not
-// answer in time. The timer handler runs only while the timer is started, as for a real tick.
-// A check that something did not happen asserts after such a tick, never after a sleep.
-bool Tick(const Palette& p, int ms = 10000);
+// answer within the patience. The timer handler runs only while the timer is started, as for a real
+// tick. A check that something did not happen asserts after such a tick, never after a sleep.
+bool Tick(const Palette& p, int ms = kPatienceMs);
 
 // Real input, as from the mouse and the keyboard (SendInput): the system routes a click by the
 // cursor's position and keys to the foreground window, and keeps the key state (Shift) as for a
@@ -179,7 +196,7 @@ std::wstring UnixProcessMapping(const std::wstring& exe);
 // clipboard needs an owner window for the data to be accepted: one of this process's, kept.
 bool PutOnClipboard(std::string_view cp932);
 
-// True when the palette's thread answers within ms.
-bool Responds(const Palette& p, int ms = 5000);
+// True when the palette's thread answers within ms (by default the patience).
+bool Responds(const Palette& p, int ms = kPatienceMs);
 
 }  // namespace k318test

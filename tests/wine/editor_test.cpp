@@ -235,7 +235,7 @@ TEST_F(Editor, FormLayoutHelpTextPrefillAndKeyboardOrder) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     HWND before = Focus();
     PostKey(WM_KEYDOWN, VK_TAB);
-    EXPECT_TRUE(WaitFor([&] { return Focus() != before; }, 10000)) << i;
+    EXPECT_TRUE(WaitFor([&] { return Focus() != before; })) << i;
     EXPECT_EQ(Focus(), order[i]) << i;
   }
   Cancel();
@@ -484,7 +484,7 @@ TEST_F(Editor, OkRearrangesThePaletteAndRefillsItsListsKeepingTheShownTexts) {
   RECT item{};
   SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
   MouseClick(list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-  ASSERT_TRUE(WaitFor([&] { return Selected("ListBox1") == 1; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Selected("ListBox1") == 1; }));
   EXPECT_TRUE(IsWindowVisible(p->Dialog()));
   Ok();
   EXPECT_TRUE(WaitFor([&] { return PaletteClientIs(201, 258); }))
@@ -529,7 +529,7 @@ TEST_F(Editor, CancelEscAndTheCloseBoxChangeNothing) {
       for (int i = 0; i < 3; ++i) {
         HWND before = Focus();
         PostKey(WM_KEYDOWN, VK_TAB);
-        ASSERT_TRUE(WaitFor([&] { return Focus() != before; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return Focus() != before; }));
       }
       ASSERT_EQ(Focus(), D("Button2"));
       PostKey(WM_KEYDOWN, VK_RETURN);
@@ -664,14 +664,14 @@ TEST_F(Editor, EntryFieldsHaveNoLengthLimit) {
   ClickAt(edit, 5, 5);
   SendMessageW(edit, EM_SETSEL, 40000, 40000);
   p->PostChars(edit, "8");
-  EXPECT_TRUE(WaitFor([&] { return SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0) == 40001; }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0) == 40001; }));
   Click("Button42");  // 編集登録
 
   // A pasted text arrives whole and is registered whole.
   ASSERT_TRUE(PutOnClipboard(pasted));
   SendMessageW(edit, EM_SETSEL, 0, -1);
   PostMessageW(edit, WM_PASTE, 0, 0);
-  EXPECT_TRUE(WaitFor([&] { return Text("Edit8") == pasted; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return Text("Edit8") == pasted; }))
       << SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
   Click("Button41");  // 追加登録
 
@@ -749,21 +749,21 @@ TEST_F(Editor, TabFromATabHeaderEntersItsSheet) {
       ClickRadio("RadioGroup1", "縦型");  // the group is entered at its checked button
       ClickAt(D("PageControl1"), 12, 8);  // the general tab's header, the first from the left
     }
-    ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }));
     EXPECT_EQ(shownSheets(), std::vector<int>{c.kind});
     PostKey(WM_KEYDOWN, VK_TAB);
-    EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }));
     EXPECT_EQ(Focus(), c.first());
   }
 
   // Shift+Tab, through the real input path (a posted key carries no Shift): the stop before the
   // page control is the last button of the bottom strip.
   SetForegroundWindow(p->Dialog());
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p->Dialog(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p->Dialog(); }));
   Tab(3);
-  ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }));
   PressKeys({VK_SHIFT, VK_TAB});
-  EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return Focus() != D("PageControl1"); }));
   EXPECT_EQ(Focus(), D("Button2"));
   Cancel();
 }
@@ -774,7 +774,7 @@ TEST_F(Editor, TabIntoTheHelpTextNeitherSelectsNorScrolls) {
   Open();
   ASSERT_EQ(Focus(), Radio("RadioGroup1", "横型"));
   PostKey(WM_KEYDOWN, VK_TAB);
-  ASSERT_TRUE(WaitFor([&] { return Focus() == D("Memo1"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("Memo1"); }));
   auto sel = static_cast<DWORD>(SendMessageW(D("Memo1"), EM_GETSEL, 0, 0));
   EXPECT_EQ(LOWORD(sel), 0);
   EXPECT_EQ(HIWORD(sel), 0);
@@ -833,7 +833,7 @@ TEST_F(Editor, CtrlTabAndCtrlPageKeysStepThroughTheTabsFromAnywhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
     Tab(c.from);
-    ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }));
     if (c.focus && std::string_view(c.focus) == "Button2") {
       // The Cancel button below the tabs: Shift+Tab from the header goes back to it.
       Press({VK_SHIFT, VK_TAB});
@@ -841,9 +841,9 @@ TEST_F(Editor, CtrlTabAndCtrlPageKeysStepThroughTheTabsFromAnywhere) {
       ClickAt(D(c.focus), 5, 5);
     }
     HWND from = c.focus ? D(c.focus) : D("PageControl1");
-    ASSERT_TRUE(WaitFor([&] { return Focus() == from; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Focus() == from; }));
     Press(c.keys);
-    EXPECT_TRUE(WaitFor([&] { return shown() == c.to; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return shown() == c.to; }));
     Sync();
     EXPECT_EQ(shown(), c.to);
     EXPECT_TRUE(IsWindowVisible(sheet(c.to)));
@@ -868,15 +868,15 @@ TEST_F(Editor, TabIntoARadioGroupWithNothingChosenLandsOnItsFirstButton) {
   SetForegroundWindow(p->Dialog());
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p->Dialog(); }));
   Tab(0);
-  ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("PageControl1"); }));
   PostKey(WM_KEYDOWN, VK_TAB);
-  EXPECT_TRUE(WaitFor([&] { return Focus() == Radio("RadioGroup1", "横型"); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return Focus() == Radio("RadioGroup1", "横型"); }));
   ClickAt(D("Memo1"), 5, 5);
-  ASSERT_TRUE(WaitFor([&] { return Focus() == D("Memo1"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Focus() == D("Memo1"); }));
   Press({VK_SHIFT, VK_TAB});
-  EXPECT_TRUE(WaitFor([&] { return Focus() == Radio("RadioGroup1", "横型"); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return Focus() == Radio("RadioGroup1", "横型"); }));
   PostKey(WM_KEYDOWN, VK_DOWN);
-  EXPECT_TRUE(WaitFor([&] { return Checked("RadioGroup1", "縦型"); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return Checked("RadioGroup1", "縦型"); }));
   Ok();
   ASSERT_TRUE(p->Close());
   EXPECT_EQ(dir.Read(L"k318z.dat"), Settings(1, {}));

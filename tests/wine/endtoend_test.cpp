@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "tests/wine/Harness.h"
 
@@ -16,7 +17,9 @@ namespace {
 // Runs k318draw.exe from folder with the given arguments; gives its exit code.
 DWORD RunDraw(const TempFolder& dir, const std::wstring& args) {
   std::wstring exe = dir.File(L"k318draw.exe");
-  CopyFileW(BuildPath(K318DRAW_EXE).c_str(), exe.c_str(), FALSE);
+  if (!CopyFileW(BuildPath(K318DRAW_EXE).c_str(), exe.c_str(), FALSE)) {
+    throw std::runtime_error("copying k318draw.exe into the test folder failed");
+  }
   std::wstring cmd = L"\"" + exe + L"\" " + args;
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -25,7 +28,7 @@ DWORD RunDraw(const TempFolder& dir, const std::wstring& args) {
                       dir.Path().c_str(), &si, &pi)) {
     return 999;
   }
-  WaitForSingleObject(pi.hProcess, 30000);
+  WaitForSingleObject(pi.hProcess, kPatienceMs);
   DWORD code = 998;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
@@ -36,16 +39,10 @@ DWORD RunDraw(const TempFolder& dir, const std::wstring& args) {
 // The group codes of the first ELLIPSE entity of a DXF file.
 std::map<int, double> FirstEllipse(const std::string& dxf) {
   std::map<int, double> out;
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < dxf.size()) {
-    std::size_t end = dxf.find('\n', pos);
-    if (end == std::string::npos) end = dxf.size();
-    std::string l = dxf.substr(pos, end - pos);
+  std::vector<std::string> lines = LinesOf(dxf, "\n");
+  for (std::string& l : lines) {
     while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
     while (!l.empty() && l.front() == ' ') l.erase(0, 1);
-    lines.push_back(l);
-    pos = end + 1;
   }
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     if (lines[i] == "0" && lines[i + 1] == "ELLIPSE") {
@@ -89,7 +86,7 @@ TEST(EndToEnd, PaletteValuesDrawTheEllipseAndFeedbackComesBack) {
   // writes the parameter file again.
   ASSERT_TRUE(dir.Exists(L"k318.ini"));
   ULONGLONG before = dir.WriteTime(L"k318.dat");
-  EXPECT_TRUE(WaitFor([&] { return dir.WriteTime(L"k318.dat") != before; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir.WriteTime(L"k318.dat") != before; }));
   EXPECT_EQ(p.Text("ComboBox1"), "100");
   EXPECT_EQ(p.Text("ComboBox9"), "30");
 

@@ -13,25 +13,12 @@
 
 #include "os/Clock.h"
 #include "os/Text.h"
+#include "tests/ScopedEnv.h"
 #include "tests/wine/Harness.h"
 
 using namespace k318test;
 
 namespace {
-
-// Sets an environment variable for the palettes started while it lives (they inherit it).
-class Environment {
- public:
-  Environment(const wchar_t* name, const wchar_t* value) : name_(name) {
-    SetEnvironmentVariableW(name_, value);
-  }
-  ~Environment() { SetEnvironmentVariableW(name_, nullptr); }
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-
- private:
-  const wchar_t* name_;
-};
 
 DWORD ExitCodeOf(const Palette& p) {
   DWORD code = 1;
@@ -344,13 +331,13 @@ TEST_P(HandlerFailure, IsCutShortAndTheWindowsStillDoTheirDuties) {
   TempFolder dir;
   dir.Write(L"k318z.dat", kSettings);
   dir.Write(L"k318.dat", Parameters(kTexts));
-  Environment fail(L"K318_TEST_FAIL", c.fail);
+  const testenv::ScopedEnv fail("K318_TEST_FAIL", os::WideToUtf8(c.fail));
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown()) << "the palette still shows";
 
   if (c.pollFails) WriteFeedback(dir, "42");
   c.reach(p);
-  ASSERT_TRUE(Responds(p, 60000)) << "the palette hangs";
+  ASSERT_TRUE(Responds(p)) << "the palette hangs";
   ASSERT_TRUE(p.Running()) << "the failure ended the program";
   EXPECT_TRUE(c.cutShort(p)) << "the handler was not reached, or ran on";
   // The dialog's close box closes it, and the palette comes back enabled.
@@ -376,15 +363,15 @@ TEST_P(HandlerFailure, IsCutShortAndTheWindowsStillDoTheirDuties) {
   // The poll goes on: the real timer takes over new feedback (the wait is only against a hang).
   if (!c.pollFails) {
     WriteFeedback(dir, "42");
-    EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; }, 120000)) << "the poll stopped";
+    EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; })) << "the poll stopped";
   }
 
   if (c.closeWithDialogUp) {
     ASSERT_TRUE(p.OpenDialog());
     PostMessageW(p.Window(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(p.WaitExit(60000)) << "closed with the dialog up, the process never ends";
+    EXPECT_TRUE(p.WaitExit()) << "closed with the dialog up, the process never ends";
   } else {
-    EXPECT_TRUE(p.Close(60000)) << "the palette never closes";
+    EXPECT_TRUE(p.Close()) << "the palette never closes";
   }
   EXPECT_EQ(ExitCodeOf(p), 0u);
   EXPECT_EQ(dir.Read(L"k318z.dat"), kSettings) << "stored presets are lost";
@@ -410,17 +397,17 @@ TEST(HandlerFailureChecked, ProgrammingErrorTrapsOutOfMemoryIsCutShort) {
     TempFolder dir;
     dir.Write(L"k318z.dat", kSettings);
     dir.Write(L"k318.dat", Parameters(kTexts));
-    Environment fail(L"K318_TEST_FAIL", c.fail);
+    const testenv::ScopedEnv fail("K318_TEST_FAIL", os::WideToUtf8(c.fail));
     Palette p(dir);
     ASSERT_TRUE(p.WaitShown());
     PostMessageW(p.ComboEdit("ComboBox1"), WM_CHAR, '1', 1);
     if (c.traps) {
-      ASSERT_TRUE(p.WaitExit(60000)) << "the programming error was swallowed";
+      ASSERT_TRUE(p.WaitExit()) << "the programming error was swallowed";
       EXPECT_EQ(ExitCodeOf(p), 3u) << "std::abort's exit code";
     } else {
-      ASSERT_TRUE(Responds(p, 60000));
+      ASSERT_TRUE(Responds(p));
       EXPECT_TRUE(p.Running());
-      ASSERT_TRUE(p.Close(60000));
+      ASSERT_TRUE(p.Close());
       EXPECT_EQ(ExitCodeOf(p), 0u);
     }
     EXPECT_EQ(dir.Read(L"k318.dat"), Parameters(kTexts));

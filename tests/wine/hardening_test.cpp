@@ -174,17 +174,10 @@ std::wstring UnixDirFromEnv(const wchar_t* name) {
 // Makes TempFolder create its folders under base (GetTempPath follows TMP) while alive.
 class TempBase {
  public:
-  explicit TempBase(const std::wstring& base) {
-    wchar_t old[MAX_PATH] = {};
-    had_ = GetEnvironmentVariableW(L"TMP", old, MAX_PATH) != 0;
-    old_ = old;
-    SetEnvironmentVariableW(L"TMP", (base + L"\\").c_str());
-  }
-  ~TempBase() { SetEnvironmentVariableW(L"TMP", had_ ? old_.c_str() : nullptr); }
+  explicit TempBase(const std::wstring& base) : tmp_("TMP", os::WideToUtf8(base + L"\\")) {}
 
  private:
-  bool had_;
-  std::wstring old_;
+  ScopedEnv tmp_;
 };
 
 // A settings file with the palette at left, top and a few presets.
@@ -233,14 +226,10 @@ namespace {
 // Why bytes read from the parameter file are not a file the palette wrote while X radius and
 // tilt were typed in step (each a prefix of the digits, one key apart); empty when they are.
 std::string FlawOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", pos);
-    if (end == std::string::npos) return "no CR LF at the end";
-    lines.push_back(bytes.substr(pos, end - pos));
-    if (lines.back().find_first_of("\r\n") != std::string::npos) return "stray CR or LF";
-    pos = end + 2;
+  if (!bytes.empty() && !bytes.ends_with("\r\n")) return "no CR LF at the end";
+  const std::vector<std::string> lines = LinesOf(bytes);
+  for (const std::string& line : lines) {
+    if (line.find_first_of("\r\n") != std::string::npos) return "stray CR or LF";
   }
   if (lines.size() != 11) return std::to_string(lines.size()) + " lines";
   if (lines[0] != Unit2z::kParameterHeader) return "header";
@@ -320,7 +309,7 @@ TEST(Hardening, ReaderNeverSeesATornParameterFileWhileThousandsOfKeysAreTyped) {
   // A write refused while the reader held the file is owed and made at the next tick.
   const std::string last = ParameterFile({x, "0.5", "80", "10", "90", "180", "3", x}, 0, 0);
   Tick(p);
-  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == last; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == last; }));
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(NoTempFiles(dir));
 
@@ -404,7 +393,7 @@ TEST(Hardening, ParameterFileHeldForMomentsIsNeverDeleted) {
   EXPECT_EQ(missing, 0) << "looks that found no file";
   const std::string last = ParameterFile({"", "0.5", "80", "10", "90", "180", "3", ""}, 0, 0);
   Tick(p);  // makes a write that may still be owed
-  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == last; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == last; }));
   EXPECT_TRUE(NoTempFiles(dir));
 }
 
@@ -524,7 +513,7 @@ TEST(Hardening, PaletteNeverTakesOverAHalfWrittenFeedbackAndEndsWithTheLast) {
       Tick(p);
       Sleep(20);
     }
-    EXPECT_TRUE(WaitFor(showsLast, 3000)) << p.Text(combos[0]);
+    EXPECT_TRUE(WaitFor(showsLast)) << p.Text(combos[0]);
     sample();
     const std::string& l = lastText;
     EXPECT_EQ(dir.Read(L"k318.dat"), ParameterFile({l, l, l, l, l, l, "3", l}, 0, 0));
@@ -589,7 +578,7 @@ TEST(Hardening, SettingsFileHeldAtCloseStaysIntactOrIsWrittenOnceReleased) {
       Sleep(static_cast<DWORD>(releaseMs));
       CloseHandle(lock);
     }
-    ASSERT_TRUE(p.WaitExit(10000));
+    ASSERT_TRUE(p.WaitExit());
     DWORD code = 1;
     GetExitCodeProcess(p.Process(), &code);
     EXPECT_EQ(code, 0u);
@@ -617,12 +606,12 @@ TEST(Hardening, ReadOnlyFolderShowsTheFilesAndChangesNothing) {
   ASSERT_TRUE(CopyFileW(BuildPath(K318Z_EXE).c_str(), rw->File(L"k318z.exe").c_str(), FALSE));
   const std::string settings = SettingsAt(300, 210);
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 1, 0);
-  view->Write(L"k318z.dat", settings);
+  ASSERT_FALSE(view->TryWrite(L"k318z.dat", settings)) << "the view is not read-only";
   ASSERT_FALSE(view->Exists(L"k318z.dat")) << "the view is not read-only";
   rw->Write(L"k318z.dat", settings);
   rw->Write(L"k318.dat", params);
 
-  Palette p(*view);  // its copy fails; it runs the program already in the folder
+  Palette p(*view, Palette::InPlace{});  // the program already in the folder
   ASSERT_TRUE(p.WaitShown());
   EXPECT_EQ(p.Text("ComboBox1"), "100");
   EXPECT_TRUE(p.Checked("RadioButton2"));
@@ -695,7 +684,7 @@ TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
 
   dir->Remove(L"filler");
   Tick(p);
-  EXPECT_TRUE(WaitFor([&] { return dir->Read(L"k318.dat") == edited; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return dir->Read(L"k318.dat") == edited; }));
 
   FillDisk(*dir);
   MovePalette(p, 320, 230);
@@ -892,8 +881,12 @@ TEST(Hardening, SoakThroughThousandsOfTakeOversAndEditsKeepsResourcesFlat) {
     if (n == kWarmUp + 1) start = FiguresOf(p, procDir);
     const std::string text = std::to_string(n);
     WriteAtomically(ini, Feedback(base + n * 1e-7, text));
-    Tick(p);
-    if (!WaitFor([&] { return p.Text(x) == text; }, 2000)) ++missed;
+    // The record is complete before the tick: the tick takes it over. A few more ticks let a
+    // miss show as a count of rounds, never as a time.
+    for (int tick = 0; tick < 3 && p.Text(x) != text; ++tick) {
+      ASSERT_TRUE(Tick(p)) << "round " << n;
+    }
+    if (p.Text(x) != text) ++missed;
     // An edit of the split count, which feedback leaves alone: a digit, then a backspace.
     p.Type("ComboBox8", n % 2 ? "1" : "\b");
     split = n % 2 ? split + "1" : split.substr(0, split.size() - 1);
@@ -959,7 +952,7 @@ TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
   ASSERT_TRUE(SetEndOfFile(h));
   CloseHandle(h);
 
-  EXPECT_TRUE(Tick(p, 60000)) << "the palette hangs";
+  EXPECT_TRUE(Tick(p)) << "the palette hangs";
   ASSERT_TRUE(p.Running()) << "an exception crossed the window procedure";
 
   // The tick was cut short after it had stopped the timer for its busy time: the timer is as it
@@ -967,9 +960,9 @@ TEST(Hardening, TickThatRunsOutOfMemoryIsCutShortAndThePaletteGoesOn) {
   // (the wait is only against a hang).
   const double base = os::Now() + 1.0 / 24;
   WriteAtomically(dir.File(L"k318.ini"), Feedback(base, "42"));
-  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; }, 120000));
+  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "42"; }));
   WriteAtomically(dir.File(L"k318.ini"), Feedback(base + 1e-5, "43"));
-  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "43"; }, 120000));
+  EXPECT_TRUE(WaitFor([&] { return p.Text("ComboBox1") == "43"; }));
   EXPECT_EQ(dir.Read(L"k318.dat"),
             ParameterFile({"43", "43", "43", "43", "43", "43", "3", "43"}, 0, 0));
   EXPECT_TRUE(p.Running());
@@ -980,10 +973,10 @@ namespace {
 // inherit the environment of this process).
 class FailAt {
  public:
-  explicit FailAt(const wchar_t* points) { SetEnvironmentVariableW(L"K318_TEST_FAIL", points); }
-  ~FailAt() { SetEnvironmentVariableW(L"K318_TEST_FAIL", nullptr); }
-  FailAt(const FailAt&) = delete;
-  FailAt& operator=(const FailAt&) = delete;
+  explicit FailAt(const char* points) : env_("K318_TEST_FAIL", points) {}
+
+ private:
+  ScopedEnv env_;
 };
 
 DWORD ExitCodeOf(const Palette& p) {
@@ -999,7 +992,7 @@ TEST(Hardening, OutOfMemoryInsideTheSystemsCallbacksEndsNoRunAndLosesNoSettings)
     SCOPED_TRACE("filling the combo box's list, in the subclass procedure of its edit field");
     TempFolder dir;
     dir.Write(L"k318z.dat", settings);
-    FailAt fail(L"combo.list");
+    FailAt fail("combo.list");
     Palette p(dir);
     ASSERT_TRUE(p.WaitShown());
     p.Key("ComboBox1", VK_DOWN);  // walking the list needs it filled
@@ -1015,9 +1008,9 @@ TEST(Hardening, OutOfMemoryInsideTheSystemsCallbacksEndsNoRunAndLosesNoSettings)
     SCOPED_TRACE("counting the palettes at start, in the EnumWindows callback");
     TempFolder dir;
     dir.Write(L"k318z.dat", settings);
-    FailAt fail(L"palette.count");
+    FailAt fail("palette.count");
     Palette p(dir);
-    ASSERT_TRUE(p.WaitExit(10000));
+    ASSERT_TRUE(p.WaitExit());
     EXPECT_FALSE(p.WaitShown(0));
     EXPECT_EQ(ExitCodeOf(p), 0u) << "ends as a refused start does";
     EXPECT_FALSE(dir.Exists(L"k318.dat"));

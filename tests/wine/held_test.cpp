@@ -12,9 +12,6 @@ using namespace k318test;
 
 namespace {
 
-// A guard against a hang, for what must happen at one of the next ticks.
-constexpr int kPatience = 180000;
-
 // A file held without sharing from its construction until Release, as a backup program holds it.
 class Holder {
  public:
@@ -88,9 +85,9 @@ TEST(Held, FilesHeldPastTheStartAreShownOnceReleasedAndNeverReplaced) {
     EXPECT_EQ(dir.Read(L"k318.dat"), kParams) << "written while held, or once let go";
     EXPECT_EQ(dir.Read(L"k318z.dat"), c.settings);
 
-    EXPECT_TRUE(WaitFor(
-        [&] { return p.ComboCount("ComboBox1") == 3 && p.Text("ComboBox9") == "15"; }, kPatience))
-        << "the files were not shown once let go";
+    EXPECT_TRUE(WaitFor([&] {
+      return p.ComboCount("ComboBox1") == 3 && p.Text("ComboBox9") == "15";
+    })) << "the files were not shown once let go";
     EXPECT_EQ(p.Text("ComboBox1"), "150");
     EXPECT_EQ(p.ComboItem("ComboBox1", 2), "150");
     EXPECT_TRUE(p.Checked("RadioButton2"));
@@ -152,7 +149,7 @@ TEST(Held, TheUsersEditsWhileHeldWinOverTheFiles) {
   params.Release();
 
   const std::string edited = ParameterFile({"77", kU, kU, kU, kU, kU, kU, kU}, 0, 0);
-  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == edited; }, kPatience))
+  EXPECT_TRUE(WaitFor([&] { return dir.Read(L"k318.dat") == edited; }))
       << "the edit was not written once let go";
   ASSERT_TRUE(Tick(p));
   EXPECT_EQ(p.Text("ComboBox1"), "77");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -17,32 +18,6 @@
 using namespace k318test;
 
 namespace {
-
-// The lines of a file split at CR LF.
-std::vector<std::string> LinesOf(const std::string& file) {
-  std::vector<std::string> out;
-  for (std::size_t pos = 0; pos < file.size();) {
-    std::size_t end = file.find("\r\n", pos);
-    if (end == std::string::npos) end = file.size();
-    out.push_back(file.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
-
-// An environment variable the next palette started inherits, removed again afterwards.
-class Environment {
- public:
-  Environment(const wchar_t* name, const std::wstring& value) : name_(name) {
-    SetEnvironmentVariableW(name_, value.c_str());
-  }
-  ~Environment() { SetEnvironmentVariableW(name_, nullptr); }
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-
- private:
-  const wchar_t* name_;
-};
 
 // A file held without sharing, as a virus scanner or backup program holds one for a moment.
 class Holder {
@@ -71,17 +46,19 @@ class RefusedOpens {
       : name_(L"k318-refused-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
               std::to_wstring(++serial_)),
         event_(CreateEventW(nullptr, FALSE, FALSE, name_.c_str())),
-        env_(L"K318_TEST_REFUSED_OPEN", name_) {}
+        env_("K318_TEST_REFUSED_OPEN", os::WideToUtf8(name_)) {}
   ~RefusedOpens() { CloseHandle(event_); }
   RefusedOpens(const RefusedOpens&) = delete;
   RefusedOpens& operator=(const RefusedOpens&) = delete;
-  bool Seen(DWORD ms = 10000) const { return WaitForSingleObject(event_, ms) == WAIT_OBJECT_0; }
+  bool Seen(DWORD ms = kPatienceMs) const {
+    return WaitForSingleObject(event_, ms) == WAIT_OBJECT_0;
+  }
 
  private:
   inline static int serial_ = 0;
   std::wstring name_;
   HANDLE event_;
-  Environment env_;
+  ScopedEnv env_;  // the next palette started inherits it
 };
 
 std::string Stamp() {
@@ -234,7 +211,7 @@ TEST(Keeping, PaletteBoxesTakeTextsOfAnyLength) {
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
   auto line = [&](std::size_t n) {
-    auto lines = LinesOf(dir.Read(L"k318.dat").value_or(""));
+    auto lines = LinesOf(dir.Read(L"k318.dat"));
     return n < lines.size() ? lines[n] : std::string("<none>");
   };
 
@@ -324,8 +301,8 @@ std::vector<Seen> RunKeys(bool atOnce, StartText start, int oks) {
   dir.Write(L"k318.dat",
             ParameterFile({shown, shown, shown, shown, shown, shown, shown, shown}, 0, 0));
   std::vector<Seen> seen;
-  std::unique_ptr<Environment> fill;
-  if (atOnce) fill = std::make_unique<Environment>(L"K318_TEST_FILL_LISTS_AT_ONCE", L"1");
+  std::optional<ScopedEnv> fill;
+  if (atOnce) fill.emplace("K318_TEST_FILL_LISTS_AT_ONCE", "1");
   Palette p(dir);
   fill.reset();
   if (!p.WaitShown()) return seen;
@@ -395,8 +372,8 @@ TEST(Keeping, TypingOnAfterAnOkGoesWhereItGoesInABoxFilledAtOnce) {
     TempFolder dir;
     dir.Write(L"k318z.dat", Settings(0, {{"100", "200"}}));
     dir.Write(L"k318.dat", ParameterFile({"200", kU, kU, kU, kU, kU, kU, kU}, 0, 0));
-    std::unique_ptr<Environment> fill;
-    if (atOnce) fill = std::make_unique<Environment>(L"K318_TEST_FILL_LISTS_AT_ONCE", L"1");
+    std::optional<ScopedEnv> fill;
+    if (atOnce) fill.emplace("K318_TEST_FILL_LISTS_AT_ONCE", "1");
     Palette p(dir);
     fill.reset();
     if (!p.WaitShown()) return std::string("<not shown>");

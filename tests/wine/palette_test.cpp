@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -12,20 +13,6 @@
 using namespace k318test;
 
 namespace {
-
-// The texts and modes of a parameter file, split at CR LF.
-std::vector<std::string> LinesOf(const std::optional<std::string>& file) {
-  std::vector<std::string> out;
-  if (!file) return out;
-  std::size_t pos = 0;
-  while (pos < file->size()) {
-    std::size_t end = file->find("\r\n", pos);
-    if (end == std::string::npos) end = file->size();
-    out.push_back(file->substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
 
 // Line n (1-based) of the parameter file.
 std::string Line(const TempFolder& dir, int n) {
@@ -98,7 +85,7 @@ TEST_F(PaletteTest, CompletionFoldsCaseAsTheSystemDoes) {
     SCOPED_TRACE(c.typed);
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     p->PostChars(edit, c.typed);
-    EXPECT_TRUE(WaitFor([&] { return Line(dir, 2) == c.completed; }, 3000)) << Line(dir, 2);
+    EXPECT_TRUE(WaitFor([&] { return Line(dir, 2) == c.completed; })) << Line(dir, 2);
     EXPECT_EQ(p->Text("ComboBox1"), c.completed);
   }
   // The list is filled before the first typed character, as one filled at once would be.
@@ -211,7 +198,7 @@ TEST_F(PaletteTest, RadioButtonsSwitchTheStartAngleAndACheckedOneWritesNothing) 
 // the other alternative's text.
 TEST_F(PaletteTest, AModeSwitchingEditWritesTheFileOnceWithItsFinalContent) {
   Start("", ParameterFile({"1", "2", "3", "4", "5", "6", "7", "8"}, 1, 1));
-  ASSERT_EQ(WaitForInputIdle(p->Process(), 10000), 0u);
+  ASSERT_EQ(WaitForInputIdle(p->Process(), kPatienceMs), 0u);
   struct Step {
     const char* control;
     const char* typed;  // nullptr: a click
@@ -393,12 +380,12 @@ TEST_F(PaletteTest, NewerFeedbackIsTakenOverAtTheNextTickOlderNever) {
   EXPECT_EQ(p->Text("ComboBox1"), "3334");
 }
 
-TEST_F(PaletteTest, FeedbackIsPolledOnceASecond) {
+TEST_F(PaletteTest, FeedbackIsTakenOverByThePalettesOwnTimer) {
   Start("", ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0));
-  // Each record is written just after the previous one was taken over, when the timer has just
-  // started again: it comes a whole poll interval later. The median keeps a late tick on a busy
-  // machine from failing the test, while a poll slower than the interval plus the margin fails it.
-  constexpr int kRecords = 5, kIntervalMs = 1000, kMarginMs = 600;
+  // No tick from the test: each record, written just after the previous one was taken over,
+  // comes at one of the palette's own polls. How soon is the benchmark's to show (the idle
+  // timer against a bare once-a-second timer); the delays here are only reported.
+  constexpr int kRecords = 5;
   std::vector<DWORD> delays;
   for (int n = 1; n <= kRecords; ++n) {
     const std::string x = std::to_string(n);
@@ -406,12 +393,14 @@ TEST_F(PaletteTest, FeedbackIsPolledOnceASecond) {
         FeedbackFile(os::Now() + 1.0 / 86400, {x, "0.7", "", "15", "95", "200", "5"});
     const DWORD written = GetTickCount();
     dir.Write(L"k318.ini", record);
-    ASSERT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == x; }, 10000)) << n;
+    ASSERT_TRUE(WaitFor([&] { return p->Text("ComboBox1") == x; }))
+        << "record " << n << " was not taken over";
     delays.push_back(GetTickCount() - written);
   }
   std::sort(delays.begin(), delays.end());
-  EXPECT_LE(delays[kRecords / 2], static_cast<DWORD>(kIntervalMs + kMarginMs))
-      << "fastest " << delays.front() << " ms, slowest " << delays.back() << " ms";
+  RecordProperty("poll_delay_median_ms", static_cast<int>(delays[kRecords / 2]));
+  std::printf("poll delays: fastest %lu ms, median %lu ms, slowest %lu ms\n", delays.front(),
+              delays[kRecords / 2], delays.back());
 }
 
 TEST_F(PaletteTest, TabWalksTheControlsInOrderArrowsSwitchRadiosAndAltXCloses) {
@@ -428,21 +417,21 @@ TEST_F(PaletteTest, TabWalksTheControlsInOrderArrowsSwitchRadiosAndAltXCloses) {
     return lstrcmpiW(cls, L"ComboBox") == 0 ? parent : focus;
   };
   SetForegroundWindow(p->Window());
-  ASSERT_TRUE(WaitFor([&] { return owner(p->Focus()) == p->Control(order[0]); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return owner(p->Focus()) == p->Control(order[0]); }));
   for (std::size_t i = 1; i < std::size(order); ++i) {
     SCOPED_TRACE(order[i]);
     HWND from = p->Focus();
     PostMessageW(from, WM_KEYDOWN, VK_TAB, 1);
     PostMessageW(from, WM_KEYUP, VK_TAB, 0xC0000001);
-    EXPECT_TRUE(WaitFor([&] { return owner(p->Focus()) == p->Control(order[i]); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return owner(p->Focus()) == p->Control(order[i]); }));
   }
   // The arrow keys reach the other radio button of the panel and check it.
   PostMessageW(p->Focus(), WM_KEYDOWN, VK_DOWN, 1);
-  EXPECT_TRUE(WaitFor([&] { return p->Focus() == p->Control("RadioButton2"); }, 3000));
-  EXPECT_TRUE(WaitFor([&] { return Line(dir, 10) == "1"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return p->Focus() == p->Control("RadioButton2"); }));
+  EXPECT_TRUE(WaitFor([&] { return Line(dir, 10) == "1"; }));
   EXPECT_FALSE(p->Checked("RadioButton1"));
 
   PostMessageW(p->Focus(), WM_SYSCHAR, L'x', 1 << 29);
-  EXPECT_TRUE(p->WaitExit(5000));
+  EXPECT_TRUE(p->WaitExit());
   EXPECT_TRUE(dir.Exists(L"k318z.dat"));
 }

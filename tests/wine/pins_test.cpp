@@ -192,7 +192,7 @@ TEST(Pins, ADroppedListShowsThePalettesFontAndTheSystemsHighlightColours) {
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   SendMessageW(combo, CB_SETCURSEL, 2, 0);  // the rows: the placeholder, 1.5, 2.5, 3.5
   HWND list = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (list = DroppedList(p)) != nullptr; }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return (list = DroppedList(p)) != nullptr; }));
   ASSERT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
 
   RECT highlighted{}, plain{};
@@ -211,16 +211,14 @@ TEST(Pins, ADroppedListShowsThePalettesFontAndTheSystemsHighlightColours) {
   OffsetRect(&client, origin.x, origin.y);
   // The list paints itself after it is shown: what the screen shows is read until it is painted.
   std::string highlightedDiff, plainDiff;
-  WaitFor(
-      [&] {
-        UpdateWindow(list);
-        Responds(p);
-        const Picture shown = Capture(client);
-        highlightedDiff = Differences(Cut(shown, highlighted), expectHighlighted);
-        plainDiff = Differences(Cut(shown, plain), expectPlain);
-        return highlightedDiff.empty() && plainDiff.empty();
-      },
-      60000);
+  WaitFor([&] {
+    UpdateWindow(list);
+    Responds(p);
+    const Picture shown = Capture(client);
+    highlightedDiff = Differences(Cut(shown, highlighted), expectHighlighted);
+    plainDiff = Differences(Cut(shown, plain), expectPlain);
+    return highlightedDiff.empty() && plainDiff.empty();
+  });
   EXPECT_EQ(highlightedDiff, "") << "the highlighted row";
   EXPECT_EQ(plainDiff, "") << "a row not highlighted";
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);

@@ -57,8 +57,8 @@ TEST(Startup, SecondInstanceEndsAtOnceTouchingNoFile) {
   FileState params = StateOf(dir, L"k318.dat"), settings = StateOf(dir, L"k318z.dat");
   Sleep(50);  // a later write would get a later time
 
-  Palette second(dir);
-  ASSERT_TRUE(second.WaitExit(10000));
+  Palette second(dir, Palette::InPlace{});  // the same program started again
+  ASSERT_TRUE(second.WaitExit()) << "the second palette did not end";
   EXPECT_FALSE(second.WaitShown(0));
   EXPECT_TRUE(first.Running());
   EXPECT_EQ(StateOf(dir, L"k318.dat").bytes, params.bytes);
@@ -77,7 +77,7 @@ TEST(Startup, MinimisedFirstPaletteStillRefusesASecond) {
   ShowWindow(first.Window(), SW_MINIMIZE);
   TempFolder other;
   Palette second(other);
-  EXPECT_TRUE(second.WaitExit(10000));
+  EXPECT_TRUE(second.WaitExit());
   EXPECT_FALSE(other.Exists(L"k318.dat"));
 }
 
@@ -86,7 +86,7 @@ TEST(Startup, WindowOfAnotherProgramWithTheCaptionBlocksButNotTheHeaderTitle) {
     ForeignWindow blocker(kCaption);
     TempFolder dir;
     Palette p(dir);
-    EXPECT_TRUE(p.WaitExit(10000));
+    EXPECT_TRUE(p.WaitExit());
     EXPECT_FALSE(dir.Exists(L"k318.dat"));
     EXPECT_FALSE(dir.Exists(L"k318z.dat"));
   }
@@ -167,7 +167,7 @@ TEST(Startup, OpenSettingsDialogAddsNothingToTheCountButStillRefusesASecond) {
   ASSERT_TRUE(first.OpenDialog());
   TempFolder other;
   Palette second(other);
-  EXPECT_TRUE(second.WaitExit(10000));
+  EXPECT_TRUE(second.WaitExit());
   EXPECT_FALSE(other.Exists(L"k318.dat"));
   // Cancel, then close: the first palette was counted alone and saves its settings.
   SendMessageW(first.DialogControl("Button2"), BM_CLICK, 0, 0);
@@ -188,7 +188,7 @@ TEST(Startup, TwoPalettesStartedInTheSameMomentGiveOneEveryTime) {
     first.Resume();
     second.Resume();
     HANDLE both[] = {first.Process(), second.Process()};
-    const DWORD ended = WaitForMultipleObjects(2, both, FALSE, 10000);
+    const DWORD ended = WaitForMultipleObjects(2, both, FALSE, kPatienceMs);
     ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1) << "both palettes run";
     Palette& refused = ended == WAIT_OBJECT_0 ? first : second;
     Palette& running = ended == WAIT_OBJECT_0 ? second : first;
@@ -255,7 +255,7 @@ TEST(Startup, StartWritesTheParameterFileOnce) {
   FolderWatch watch(dir);
   Palette p(dir);
   ASSERT_TRUE(p.WaitShown());
-  ASSERT_EQ(WaitForInputIdle(p.Process(), 10000), 0u);
+  ASSERT_EQ(WaitForInputIdle(p.Process(), kPatienceMs), 0u);
   auto arrivals = watch.Arrivals();
   ASSERT_TRUE(arrivals) << "the folder's changes were not reported";
   EXPECT_EQ(std::count(arrivals->begin(), arrivals->end(), std::wstring(L"k318.dat")), 1);
