@@ -18,18 +18,6 @@ DWORD ExitCode(const Palette& p) {
   return code;
 }
 
-// The lines of a file split at CR LF.
-std::vector<std::string> LinesOf(const std::string& file) {
-  std::vector<std::string> out;
-  for (std::size_t pos = 0; pos < file.size();) {
-    std::size_t end = file.find("\r\n", pos);
-    if (end == std::string::npos) end = file.size();
-    out.push_back(file.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
-
 // True when a stored top-left corner, or a window's rectangle, is on the screen.
 SIZE SizeOf(HWND window) {
   RECT r;
