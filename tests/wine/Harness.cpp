@@ -560,4 +560,13 @@ bool Palette::Close(int ms) {
   return WaitExit(ms);
 }
 
+std::string ListBoxItem(HWND list, int index) {
+  auto n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, index, 0));
+  if (n < 0) return "<none>";
+  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<std::size_t>(n));
+  return os::WideToCp932(w);
+}
+
 }  // namespace k318test

@@ -43,6 +43,29 @@ using testfiles::TempFolder;
 // Seconds from a fixed moment, to the resolution of the performance counter.
 double Seconds();
 
+// A file held without sharing from its construction until Release, as a virus scanner or backup
+// program holds one.
+class Holder {
+ public:
+  explicit Holder(const std::wstring& path)
+      : h_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr)) {}
+  ~Holder() { Release(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// The entry at index of a list box of another process, CP932; "<none>" when there is none.
+std::string ListBoxItem(HWND list, int index);
+
 // The names a folder saw created or renamed into it, in order, as the system reports them.
 class FolderWatch {
  public:

@@ -19,15 +19,6 @@ using namespace k318test;
 
 namespace {
 
-std::string ItemOf(HWND list, int index) {
-  auto n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, index, 0));
-  if (n < 0) return "<none>";
-  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
-  w.resize(static_cast<std::size_t>(n));
-  return os::WideToCp932(w);
-}
-
 class Editor : public ::testing::Test {
  protected:
   void Start(const std::string& settings, const std::string& params = DefaultParameters()) {
@@ -108,7 +99,7 @@ class Editor : public ::testing::Test {
   int Selected(std::string_view list) const {
     return static_cast<int>(SendMessageW(D(list), LB_GETCURSEL, 0, 0));
   }
-  std::string Item(std::string_view list, int index) const { return ItemOf(D(list), index); }
+  std::string Item(std::string_view list, int index) const { return ListBoxItem(D(list), index); }
   std::vector<std::string> Items(std::string_view list) const {
     std::vector<std::string> out;
     for (int i = 0, n = Count(list); i < n; ++i) out.push_back(Item(list, i));

@@ -76,21 +76,13 @@ void ClickOnEveryTab(const Palette& p, const char* const (&buttons)[8], int inde
     ClickInDialog(p, buttons[k - 1]);
   }
 }
-std::string ItemOf(HWND list, int index) {
-  auto n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, index, 0));
-  if (n < 0) return "<none>";
-  std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(w.data()));
-  w.resize(static_cast<std::size_t>(n));
-  return os::WideToCp932(w);
-}
 // Every list of the dialog holds its kind's presets as stored: no button changed one.
 bool ListsAsStored(const Palette& p) {
   for (int k = 1; k <= 8; ++k) {
     std::vector<std::string> items;
     HWND list = ListOf(p, k);
     for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
-      items.push_back(ItemOf(list, i));
+      items.push_back(ListBoxItem(list, i));
     }
     if (items != kPresets[static_cast<std::size_t>(k - 1)]) return false;
   }
@@ -244,7 +236,7 @@ std::vector<HandlerCase> Cases() {
            [](const Palette& p) {
              for (int k = 1; k <= 8; ++k) {
                if (SendMessageW(ListOf(p, k), LB_GETCURSEL, 0, 0) < 0) return false;  // unreached
-               if (p.Text(D(p, "Edit" + std::to_string(k))) == ItemOf(ListOf(p, k), 0)) {
+               if (p.Text(D(p, "Edit" + std::to_string(k))) == ListBoxItem(ListOf(p, k), 0)) {
                  return false;
                }
              }

@@ -12,25 +12,6 @@ using namespace k318test;
 
 namespace {
 
-// A file held without sharing from its construction until Release, as a backup program holds it.
-class Holder {
- public:
-  explicit Holder(const std::wstring& path)
-      : h_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr)) {}
-  ~Holder() { Release(); }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
-  void Release() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
-
 // The hold's end: seconds after the holder took the file (before the start), and never before
 // the palette has shown, so that every try of the start met the hold.
 void ReleaseAfter(Holder& holder, double since, double seconds) {

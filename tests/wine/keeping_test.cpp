@@ -19,25 +19,6 @@ using namespace k318test;
 
 namespace {
 
-// A file held without sharing, as a virus scanner or backup program holds one for a moment.
-class Holder {
- public:
-  explicit Holder(const std::wstring& path)
-      : h_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr)) {}
-  ~Holder() { Release(); }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
-  void Release() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
-
 // The refused opens of the next palette started, which its test build signals on an event: the
 // holder lets go once the palette has met the refusal, never after a guessed time.
 class RefusedOpens {
