@@ -2,6 +2,8 @@
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "ui/Callback.h"
 #include "ui/Form.h"
 #include "ui/WindowText.h"
@@ -360,8 +362,27 @@ std::string ListBox::Item(int index) const {
   return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)] : std::string();
 }
 
+namespace {
+// The list boxes whose items are still being put in, in the order they were given them.
+std::vector<ListBox*> g_listing;
+constexpr std::size_t kListIdleStep = 256;  // items per step of idle time: well under a ms
+
+// True when the window shows as soon as its top-level window does: it and every parent below
+// that one have WS_VISIBLE (a tab's sheet that is not the active one has not).
+bool ShownWithItsForm(HWND h) {
+  HWND root = GetAncestor(h, GA_ROOT);
+  for (; h && h != root; h = GetParent(h)) {
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+ListBox::~ListBox() { std::erase(g_listing, this); }
+
 void ListBox::SetItem(int index, std::string_view text) {
   if (index < 0 || index >= Count()) return;
+  EnsureListed();
   bool selected = ItemIndex() == index;
   items_[static_cast<std::size_t>(index)] = std::string(text);
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
@@ -373,40 +394,90 @@ void ListBox::SetItem(int index, std::string_view text) {
 }
 
 void ListBox::Add(std::string_view text) {
+  EnsureListed();
   items_.emplace_back(text);
+  listed_ = items_.size();
   SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(text).c_str()));
 }
 
 void ListBox::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  EnsureListed();
   items_.erase(items_.begin() + index);
+  listed_ = items_.size();
   SendMessageW(hwnd_, LB_DELETESTRING, index, 0);
 }
 
 void ListBox::Clear() {
   items_.clear();
+  listed_ = 0;
   SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
+// A list box the form shows at once gets its items at once; those on sheets not shown get them
+// in idle time, a step at a time, and the rest of them when their sheet is shown: within a
+// moment of the showing every list box answers another program with all its items, while
+// the form shows and answers as soon as it would with short lists.
 void ListBox::SetItems(const std::vector<std::string>& items, int count) {
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   Clear();
   std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
   if (n > items.size()) n = items.size();
   items_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
-  SendMessageW(hwnd_, LB_INITSTORAGE, n, n * 16);
-  for (const auto& item : items_) {
-    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
-  }
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  if (std::find(g_listing.begin(), g_listing.end(), this) == g_listing.end()) {
+    g_listing.push_back(this);
+  }
+  if (ShownWithItsForm(hwnd_)) EnsureListed();
+}
+
+void ListBox::EnsureListed() { ListMore(items_.size()); }
+
+void ListBox::EnsureListedIn(HWND window) {
+  for (ListBox* list : g_listing) {
+    if (IsChild(window, list->hwnd_)) list->EnsureListed();
+  }
+}
+
+bool ListBox::ListMore(std::size_t count) {
+  const std::size_t n = items_.size();
+  if (listed_ >= n) return false;
+  // The storage for all items at once, and no redraw until the last one is in.
+  if (listed_ == 0) SendMessageW(hwnd_, LB_INITSTORAGE, n, n * 16);
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  struct Redraw {
+    HWND h;
+    ~Redraw() { SendMessageW(h, WM_SETREDRAW, TRUE, 0); }
+  } redraw{hwnd_};
+  const std::size_t end = n - listed_ > count ? listed_ + count : n;
+  for (; listed_ < end; ++listed_) {
+    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[listed_]).c_str()));
+  }
+  if (listed_ < n) return true;
   InvalidateRect(hwnd_, nullptr, TRUE);
+  return false;
+}
+
+bool ListBox::ListInIdleTime() {
+  while (!g_listing.empty()) {
+    ListBox* list = g_listing.front();
+    bool more = false;
+    // A step cut short (out of memory) leaves the list to its showing, which tries again.
+    Guarded([&] { more = IsWindow(list->hwnd_) && list->ListMore(kListIdleStep); });
+    if (more) return true;
+    g_listing.erase(g_listing.begin());
+  }
+  return false;
 }
 
 const std::vector<std::string>& ListBox::Items() const { return items_; }
 
 int ListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
 
-void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index, 0); }
+void ListBox::SetItemIndex(int index) {
+  EnsureListed();
+  SendMessageW(hwnd_, LB_SETCURSEL, index, 0);
+}
 
 // ---- Edit ------------------------------------------------------------------------------------
 
@@ -497,6 +568,9 @@ void PageControl::SetActiveIndex(int index) {
 
 void PageControl::ShowActive() {
   int active = ActiveIndex();
+  if (active >= 0 && static_cast<std::size_t>(active) < sheets_.size()) {
+    ListBox::EnsureListedIn(sheets_[static_cast<std::size_t>(active)]->Handle());
+  }
   for (std::size_t i = 0; i < sheets_.size(); ++i) {
     ShowWindow(sheets_[i]->Handle(), static_cast<int>(i) == active ? SW_SHOW : SW_HIDE);
   }

@@ -47,6 +47,15 @@ RECT OuterRect(const FormStyle& style) {
               style.Top + (r.bottom - r.top)};
 }
 
+// Idle time, when no message waits (a message another program sent is answered inside the
+// look): the lists still being filled take a step, the list boxes first (a dialog's, shown
+// now), then the combo boxes; each step is followed by a look. False when nothing was to do or
+// a message waits.
+bool IdleStep(MSG& msg) {
+  if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
+  return ListBox::ListInIdleTime() || ComboBox::ListInIdleTime();
+}
+
 }  // namespace
 
 Form::Form() { form_ = this; }
@@ -144,6 +153,7 @@ void Form::ShowModal() {
   MSG msg;
   bool quit = false;
   while (modal_) {
+    if (IdleStep(msg)) continue;
     if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
       quit = true;
       break;
@@ -304,7 +314,9 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    if (IdleStep(msg)) continue;
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     Form* form = Form::FromHandle(GetAncestor(msg.hwnd, GA_ROOT));
     if (form && form->PreTranslate(msg)) continue;
     TranslateMessage(&msg);
