@@ -350,6 +350,19 @@ void ListBox::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP,
               WS_EX_CLIENTEDGE, args, L"");
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, 13);
+  listProc_ = Subclass(hwnd_, &WindowProc<&ListBox::Proc>);
+}
+
+// A list box whose items are not all in yet puts the rest in before it handles any message
+// but those of its own filling: whoever asks (another program reading it, a key, a paint) finds
+// every item there, as in a list box filled at once.
+LRESULT ListBox::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = Of<ListBox>(h);
+  if (!self->listing_ && self->listed_ < self->items_.size() && msg != WM_SETREDRAW &&
+      msg != WM_NCDESTROY && msg != WM_DESTROY) {
+    self->EnsureListed();
+  }
+  return CallWindowProcW(self->listProc_, h, msg, wp, lp);
 }
 
 void ListBox::Command(WORD code) {
@@ -443,12 +456,20 @@ bool ListBox::ListMore(std::size_t count) {
   const std::size_t n = items_.size();
   if (listed_ >= n) return false;
   // The storage for all items at once, and no redraw until the last one is in.
+  struct Listing {
+    ListBox& list;
+    explicit Listing(ListBox& l) : list(l) {
+      list.listing_ = true;
+      SendMessageW(list.hwnd_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~Listing() {
+      SendMessageW(list.hwnd_, WM_SETREDRAW, TRUE, 0);
+      list.listing_ = false;
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+  } listing(*this);
   if (listed_ == 0) SendMessageW(hwnd_, LB_INITSTORAGE, n, n * 16);
-  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  struct Redraw {
-    HWND h;
-    ~Redraw() { SendMessageW(h, WM_SETREDRAW, TRUE, 0); }
-  } redraw{hwnd_};
   const std::size_t end = n - listed_ > count ? listed_ + count : n;
   for (; listed_ < end; ++listed_) {
     SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[listed_]).c_str()));

@@ -203,10 +203,13 @@ class ListBox : public Control {
   ~ListBox() override;
 
  private:
+  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   // Adds up to count items after those listed; false once the control holds them all.
   bool ListMore(std::size_t count);
   std::vector<std::string> items_;  // the exact bytes of the items
   std::size_t listed_ = 0;          // the first of items_ that the control holds
+  WNDPROC listProc_ = nullptr;      // the control's own procedure
+  bool listing_ = false;            // inside ListMore: its own messages
 };
 
 class Edit : public Control {
