@@ -389,11 +389,11 @@ void Sync(const Palette& p) {
 }
 
 struct ListSample {
-  double inputShort = -1, inputLong = -1;      // ms the first key blocked, 1 s after idle
-  double completeFull = -1;                    // ms from visible until every box answers its list
-  double dialogShort = -1, dialogFull = -1;    // ms from the click until the dialog answers
-  double endShort = -1, endLong = -1;          // ms from the close until the process has ended
-  bool settingsChanged = false;                // a close did not write back what it read
+  double inputShort = -1, inputLong = -1;    // ms the first key blocked, 1 s after idle
+  double completeFull = -1;                  // ms from visible until every box answers its list
+  double dialogShort = -1, dialogFull = -1;  // ms from the click until the dialog answers
+  double endShort = -1, endLong = -1;        // ms from the close until the process has ended
+  bool settingsChanged = false;              // a close did not write back what it read
 };
 
 // A started palette with its settings, found, shown and idle; false when it never was.
@@ -497,10 +497,10 @@ void Lists(const std::vector<std::pair<std::string, std::wstring>>& builds, int 
       s.endShort = Ending(exe, 5, s.settingsChanged);
       s.endLong = Ending(exe, 1000000, s.settingsChanged);
       const std::pair<const char*, double> figures[] = {
-          {"input_short", s.inputShort}, {"input_long", s.inputLong},
+          {"input_short", s.inputShort},     {"input_long", s.inputLong},
           {"complete_full", s.completeFull}, {"dialog_short", s.dialogShort},
-          {"dialog_full", s.dialogFull}, {"end_short", s.endShort}, {"end_long", s.endLong},
-          {"settings_changed", s.settingsChanged ? 1.0 : 0.0}};
+          {"dialog_full", s.dialogFull},     {"end_short", s.endShort},
+          {"end_long", s.endLong},           {"settings_changed", s.settingsChanged ? 1.0 : 0.0}};
       for (const auto& [figure, value] : figures) {
         std::printf("listsample %s %s %d %.3f\n", builds[i].first.c_str(), figure, r, value);
       }

@@ -3,9 +3,9 @@
 // time, or at once where the user reaches it first.
 #include "ui/ComboBox.h"
 
-#include <algorithm>
-
 #include <windows.h>
+
+#include <algorithm>
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
 

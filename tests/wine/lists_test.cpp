@@ -51,7 +51,8 @@ struct Answers {
 
 std::ostream& operator<<(std::ostream& os, const Answers& a) {
   os << a.box << ": " << a.entries.size() << " entries";
-  if (!a.entries.empty()) os << " (first \"" << a.entries.front() << "\", last \"" << a.entries.back() << "\")";
+  if (!a.entries.empty())
+    os << " (first \"" << a.entries.front() << "\", last \"" << a.entries.back() << "\")";
   return os << ", selected " << a.selected << ", top " << a.top << ", text \"" << a.text
             << "\", edit selection " << LOWORD(a.editSelection) << "-" << HIWORD(a.editSelection);
 }
@@ -68,8 +69,12 @@ std::string Entry(HWND h, UINT lenMsg, UINT textMsg, LRESULT i) {
 // Read with messages alone, as another program reads it; nothing is dropped down or typed.
 Answers Read(const Palette& p, const char* name) {
   HWND h = p.Control(name);
-  Answers a{name, {}, SendMessageW(h, CB_GETCURSEL, 0, 0), SendMessageW(h, CB_GETTOPINDEX, 0, 0),
-            p.Text(h), SendMessageW(p.ComboEdit(name), EM_GETSEL, 0, 0)};
+  Answers a{name,
+            {},
+            SendMessageW(h, CB_GETCURSEL, 0, 0),
+            SendMessageW(h, CB_GETTOPINDEX, 0, 0),
+            p.Text(h),
+            SendMessageW(p.ComboEdit(name), EM_GETSEL, 0, 0)};
   const LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) a.entries.push_back(Entry(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
   return a;
@@ -89,7 +94,7 @@ std::vector<Answers> ReadAll(const Palette& p, const std::vector<std::vector<std
       [&] {
         for (const Box& b : kBoxes) {
           if (SendMessageW(p.Control(b.name), CB_GETCOUNT, 0, 0) !=
-              static_cast<LRESULT>(kinds[b.kind - 1].size() + 1)) {
+              static_cast<LRESULT>(kinds[b.kind - 1].size()) + 1) {
             return false;
           }
         }
@@ -103,6 +108,7 @@ std::vector<Answers> ReadAll(const Palette& p, const std::vector<std::vector<std
 
 std::vector<std::string> Numbered(int count, const char* unit) {
   std::vector<std::string> v;
+  v.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) v.push_back(std::to_string(i) + unit);
   return v;
 }
@@ -113,8 +119,8 @@ std::vector<std::string> Numbered(int count, const char* unit) {
 // an entry to the flatness list). Each list box read must hold its kind's list.
 std::vector<Answers> ReadThrough(bool atOnce) {
   std::vector<std::vector<std::string>> kinds = {
-      Numbered(1200, "図寸mm"), {"0.5", "2"}, {}, Numbered(400, ""), {"90", "１８０"},
-      {"180"}, {"4", "8"}, {"15", "", "15"}};
+      Numbered(1200, "図寸mm"), {"0.5", "2"}, {},         Numbered(400, ""),
+      {"90", "１８０"},         {"180"},      {"4", "8"}, {"15", "", "15"}};
   TempFolder dir;
   dir.Write(L"k318z.dat", Settings(0, kinds));
   dir.Write(L"k318.dat",
