@@ -4,10 +4,10 @@
 #include "ui/ComboBox.h"
 
 #include <windows.h>
-
-#include <algorithm>
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
+
+#include <algorithm>
 
 #include "os/TestPoint.h"
 #include "ui/Callback.h"
