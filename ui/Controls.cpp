@@ -428,9 +428,9 @@ void ListBox::Clear() {
 }
 
 // A list box the form shows at once gets its items at once; those on sheets not shown get them
-// in idle time, a step at a time, and the rest of them when their sheet is shown: within a
-// moment of the showing every list box answers another program with all its items, while
-// the form shows and answers as soon as it would with short lists.
+// in idle time, a step at a time, and the rest of them when their sheet is shown or the first
+// message reaches them (ListBox::Proc): the form shows and answers as soon as it would with
+// short lists, and whoever reads a list box finds all its items.
 void ListBox::SetItems(const std::vector<std::string>& items, int count) {
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   Clear();
@@ -483,7 +483,8 @@ bool ListBox::ListInIdleTime() {
   while (!g_listing.empty()) {
     ListBox* list = g_listing.front();
     bool more = false;
-    // A step cut short (out of memory) leaves the list to its showing, which tries again.
+    // A step cut short (out of memory) leaves the list to its showing or its next message,
+    // which try again.
     Guarded([&] { more = IsWindow(list->hwnd_) && list->ListMore(kListIdleStep); });
     if (more) return true;
     g_listing.erase(g_listing.begin());
