@@ -47,12 +47,18 @@ RECT OuterRect(const FormStyle& style) {
               style.Top + (r.bottom - r.top)};
 }
 
-// Idle time, when no message waits (a message another program sent is answered inside the
-// look): the lists still being filled take a step, the list boxes first (a dialog's, shown
-// now), then the combo boxes; each step is followed by a look. False when nothing was to do or
-// a message waits.
+// Idle time, when no message waits: the lists still being filled take a step, the list boxes
+// first (a dialog's, shown now), then the combo boxes; each step is followed by a look. The look
+// is a wait of no time on the queue, since under Wine only a wait tells another program's
+// WaitForInputIdle that this one is idle; when it finds messages, a peek answers those another
+// program sent, and only a message posted or an input ends idle time. False when nothing was to
+// do or a message waits.
 bool IdleStep(MSG& msg) {
-  if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
+  if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+          WAIT_TIMEOUT &&
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    return false;
+  }
   return ListBox::ListInIdleTime() || ComboBox::ListInIdleTime();
 }
 
