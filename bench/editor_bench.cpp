@@ -79,11 +79,14 @@ static int Run(int runs) {
     if (!WaitFor([&] { return !IsWindowVisible(p.Dialog()); }, 60000)) return 1;
     double hidden = Now();
     f.ok.push_back(hidden - t0);
-    Sync(p);
-    f.arrange.push_back(Now() - hidden);
-    if (SendMessageW(p.Control("ComboBox9"), CB_GETCOUNT, 0, 0) != 32767) {
-      return std::puts("palette lists not refilled"), 1;
+    // The palette refills its boxes in idle time, the last one last: asked every 10 ms.
+    bool refilled = false;
+    for (int i = 0; i < 6000 && !refilled; ++i) {
+      refilled = SendMessageW(p.Control("ComboBox9"), CB_GETCOUNT, 0, 0) == 32767;
+      if (!refilled) Sleep(10);
     }
+    f.arrange.push_back(Now() - hidden);
+    if (!refilled) return std::puts("palette lists not refilled"), 1;
 
     t0 = Now();
     if (!p.Close(60000)) return 1;

@@ -20,7 +20,11 @@ def read(path):
     values, samples = {}, {}
     for line in open(path):
         parts = line.split()
-        if len(parts) == 3 and parts[0] == "keysample":
+        if len(parts) == 5 and parts[0] == "listsample":
+            _, name, figure, rnd, value = parts
+            values.setdefault("lists", {}).setdefault(name, {}).setdefault(figure, {})[
+                int(rnd)] = float(value)
+        elif len(parts) == 3 and parts[0] == "keysample":
             values.setdefault(parts[1] + "_samples", []).append(float(parts[2]))
         elif len(parts) == 6 and parts[0] == "sample":
             _, name, rnd, visible, idle, ws = parts
@@ -208,6 +212,56 @@ def figures(path):
                 "%.2f ms" % statistics.median(r["keys_empty_samples"]),
                 "%.2f ms" % statistics.median(r["keys_previous_samples"]), fmt_ratio(q), "<= 0.70",
                 yes(q[0] <= 0.70))
+
+    # The long lists, per build: each figure a ratio of medians over the rounds in which both of
+    # its measurements succeeded (a build whose lists never complete shows "never").
+    def paired(build, top, bottom):
+        a, b = build.get(top, {}), build.get(bottom, {})
+        rounds = [k for k in sorted(set(a) & set(b)) if a[k] >= 0 and b[k] >= 0]
+        if not rounds:
+            return None
+        x, y = [a[k] for k in rounds], [b[k] for k in rounds]
+        value = statistics.median(x) / statistics.median(y)
+        rng = random.Random(318)
+        boot = []
+        for _ in range(2000):
+            pick = [rng.randrange(len(rounds)) for _ in rounds]
+            boot.append(statistics.median(x[i] for i in pick) /
+                        statistics.median(y[i] for i in pick))
+        boot.sort()
+        return statistics.median(x), statistics.median(y), (value, boot[50], boot[1949])
+
+    lists = r.get("lists", {})
+    for name, label in (("lists", "this build"), ("lists_previous", "previous build")):
+        build = lists.get(name)
+        if not build:
+            continue
+        rounds = len(build.get("input_short", {}))
+        row("long lists, %s (medians of %d interleaved rounds):" % (label, rounds), "-", "-", "-",
+            "-", "-")
+        for top, bottom, what, base, limit in (
+                ("input_long", "input_short",
+                 "  first key 1 s after idle, 100 000 + 7 x 32766 entries", "five each", 2.0),
+                ("dialog_full", "dialog_short", "  settings dialog shown and answering, 8 x 32766",
+                 "five each", 1.5),
+                ("end_long", "end_short", "  close to process ended, 1 000 000 entries filled",
+                 "five each", 2.0)):
+            q = paired(build, top, bottom)
+            if q is None:
+                row(what, "failed", "-", "-", "<= %.2f" % limit, "-")
+                continue
+            row(what, "%.1f ms" % q[0], "%.1f ms %s" % (q[1], base), fmt_ratio(q[2]),
+                "<= %.2f" % limit, yes(q[2][0] <= limit))
+        done = [v for v in build.get("complete_full", {}).values() if v >= 0]
+        never = len(build.get("complete_full", {})) - len(done)
+        row("  every box answers its 8 x 32766 list, after visible",
+            "%.0f ms" % statistics.median(done) if done else "never (10 s)",
+            "%d of %d rounds never" % (never, never + len(done)), "-", "<= 1000 ms",
+            yes(done and not never and max(done) <= 1000))
+        changed = sum(build.get("settings_changed", {}).values())
+        if changed:
+            row("  closes that did not write the settings back unchanged", "%d" % changed, "-",
+                "-", "0", "no")
 
     for op in ("Read", "Write"):
         own, raw = r.get("BM_%sSettings_ms" % op), r.get("BM_%sRaw_ms" % op)

@@ -5,7 +5,7 @@
 // are started, found and driven through the Wine test harness.
 //
 //   startup_driver <k318z.exe> <minimal_window.exe> <minimal_window_cc.exe> <floor_window.exe>
-//                  <runs> <idle seconds> <keystrokes> [<previous k318z.exe>]
+//                  <runs> <idle seconds> <keystrokes> <list rounds> [<previous k318z.exe>]
 //   startup_driver --compare <runs> [full:]<exe>...
 //
 // Paths may be Linux paths (/...): they are read through drive Z:.
@@ -353,6 +353,165 @@ void Keys(const std::vector<std::pair<std::string, std::wstring>>& builds, int c
   std::fflush(stdout);
 }
 
+// ---- Long lists -----------------------------------------------------------------------------
+
+// Settings whose first list holds first entries and every other list five; with rest, the other
+// seven lists are full instead (FullSettings).
+std::string ShortSettings(int first = 5) {
+  std::vector<std::vector<std::string>> kinds(8);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const int count = k == 0 ? first : 5;
+    for (int i = 0; i < count; ++i) kinds[k].push_back(std::to_string(100 + 50 * i));
+  }
+  return Settings(0, std::move(kinds));
+}
+
+// The combo boxes in the order the palette fills them, and their kinds.
+struct ComboOfKind {
+  const char* name;
+  std::size_t kind;
+};
+constexpr ComboOfKind kCombos[] = {{"ComboBox1", 1}, {"ComboBox2", 2}, {"ComboBox3", 3},
+                                   {"ComboBox4", 4}, {"ComboBox6", 4}, {"ComboBox5", 5},
+                                   {"ComboBox7", 6}, {"ComboBox8", 7}, {"ComboBox9", 8}};
+
+// True when every box answers the count of its list (the placeholder and the presets) to a
+// message of this process.
+bool ListsComplete(const Palette& p, const std::vector<int>& counts) {
+  for (const ComboOfKind& c : kCombos) {
+    const LRESULT n = SendMessageW(p.Control(c.name), CB_GETCOUNT, 0, 0);
+    if (n != counts[c.kind] + 1) return false;
+  }
+  return true;
+}
+
+// Answers the palette's thread gives within a minute, as a screen reader waits for them.
+void Sync(const Palette& p) {
+  DWORD_PTR r;
+  SendMessageTimeoutW(p.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r);
+}
+
+struct ListSample {
+  double inputShort = -1, inputLong = -1;    // ms the first key blocked, 1 s after idle
+  double completeFull = -1;                  // ms from visible until every box answers its list
+  double dialogShort = -1, dialogFull = -1;  // ms from the click until the dialog answers
+  double endShort = -1, endLong = -1;        // ms from the close until the process has ended
+  bool settingsChanged = false;              // a close did not write back what it read
+};
+
+// A started palette with its settings, found, shown and idle; false when it never was.
+bool StartReady(Palette& p, const TempFolder& dir) {
+  std::wstring param = dir.File(L"k318.dat");
+  return WaitReady(p, &param) >= 0 && WaitForInputIdle(p.Process(), 120000) == 0;
+}
+
+// The first key after the palette has been idle for a second: how long SendMessage blocks.
+double FirstInput(const std::wstring& exe, const std::string& settings) {
+  TempFolder dir;
+  dir.Write(L"k318z.dat", settings);
+  Palette p(exe, dir, L"k318z.exe");
+  if (!StartReady(p, dir)) return -1;
+  Sleep(1000);
+  HWND edit = p.ComboEdit("ComboBox1");
+  const double t0 = Seconds();
+  SendMessageW(edit, WM_CHAR, L'1', 1);
+  const double t = (Seconds() - t0) * 1e3;
+  return p.Close(120000) ? t : -1;
+}
+
+// From visible until every box answers the full count, asked every 10 ms (a list left unfilled
+// for 10 s counts as never complete); then the dialog opened.
+void FullLists(const std::wstring& exe, const std::string& settings, ListSample& s) {
+  TempFolder dir;
+  dir.Write(L"k318z.dat", settings);
+  Palette p(exe, dir, L"k318z.exe");
+  if (!p.WaitVisible(120000)) return;
+  const double shown = Seconds();
+  const std::vector<int> counts = {0, 32766, 32766, 32766, 32766, 32766, 32766, 32766, 32766};
+  while (Seconds() - shown < 10) {
+    if (ListsComplete(p, counts)) {
+      s.completeFull = (Seconds() - shown) * 1e3;
+      break;
+    }
+    Sleep(10);
+  }
+  if (!StartReady(p, dir)) return;
+  Sleep(1000);
+  const double t0 = Seconds();
+  PostMessageW(p.Control("Button1"), BM_CLICK, 0, 0);
+  if (WaitFor([&] { return IsWindowVisible(p.Dialog()) != FALSE; }, 120000)) {
+    Sync(p);
+    s.dialogFull = (Seconds() - t0) * 1e3;
+  }
+  p.Close(120000);
+}
+
+double DialogShort(const std::wstring& exe) {
+  TempFolder dir;
+  dir.Write(L"k318z.dat", ShortSettings());
+  Palette p(exe, dir, L"k318z.exe");
+  if (!StartReady(p, dir)) return -1;
+  Sleep(1000);
+  const double t0 = Seconds();
+  PostMessageW(p.Control("Button1"), BM_CLICK, 0, 0);
+  if (!WaitFor([&] { return IsWindowVisible(p.Dialog()) != FALSE; }, 120000)) return -1;
+  Sync(p);
+  const double t = (Seconds() - t0) * 1e3;
+  return p.Close(120000) ? t : -1;
+}
+
+// The close of a palette whose first list, firstCount entries long, is in its combo box (dropped
+// down once, which fills it in any build): from the close until the process has ended.
+double Ending(const std::wstring& exe, int firstCount, bool& changed) {
+  TempFolder dir;
+  const std::string settings = ShortSettings(firstCount);
+  dir.Write(L"k318z.dat", settings);
+  Palette p(exe, dir, L"k318z.exe");
+  if (!StartReady(p, dir)) return -1;
+  HWND box = p.Control("ComboBox1");
+  SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+  if (!WaitFor([&] { return SendMessageW(box, CB_GETCOUNT, 0, 0) == firstCount + 1; }, 120000)) {
+    return -1;
+  }
+  Sync(p);
+  Sleep(300);
+  const double t0 = Seconds();
+  PostMessageW(p.Window(), WM_CLOSE, 0, 0);
+  if (!p.WaitExit(120000)) return -1;
+  const double t = (Seconds() - t0) * 1e3;
+  if (dir.Read(L"k318z.dat") != settings) changed = true;
+  return t;
+}
+
+// The long-list figures of each build in the same rounds, the builds taking turns at going
+// first. One "listsample NAME FIGURE ROUND VALUE" line per figure and round.
+void Lists(const std::vector<std::pair<std::string, std::wstring>>& builds, int rounds) {
+  const std::string five = ShortSettings(), longFirst = FullSettings(100000), full = FullSettings();
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t j = 0; j < builds.size(); ++j) {
+      const std::size_t i = r % 2 ? builds.size() - 1 - j : j;
+      const std::wstring& exe = builds[i].second;
+      ListSample s;
+      s.inputShort = FirstInput(exe, five);
+      s.inputLong = FirstInput(exe, longFirst);
+      FullLists(exe, full, s);
+      s.dialogShort = DialogShort(exe);
+      s.endShort = Ending(exe, 5, s.settingsChanged);
+      s.endLong = Ending(exe, 1000000, s.settingsChanged);
+      const std::pair<const char*, double> figures[] = {
+          {"input_short", s.inputShort},     {"input_long", s.inputLong},
+          {"complete_full", s.completeFull}, {"dialog_short", s.dialogShort},
+          {"dialog_full", s.dialogFull},     {"end_short", s.endShort},
+          {"end_long", s.endLong},           {"settings_changed", s.settingsChanged ? 1.0 : 0.0}};
+      for (const auto& [figure, value] : figures) {
+        std::printf("listsample %s %s %d %.3f\n", builds[i].first.c_str(), figure, r, value);
+      }
+      std::fflush(stdout);
+    }
+  }
+}
+
 // Start-up and memory of several programs, interleaved: for finding where time goes. A path
 // whose file name begins with "k318z" is started as the palette (checking its parameter file);
 // "full:" before a path gives it the full settings file, "long:" the full file with 100 000
@@ -376,15 +535,16 @@ int CompareWindows(int argc, char** argv) {
 
 int Run(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--compare") return CompareWindows(argc, argv);
-  if (argc != 8 && argc != 9) {
+  if (argc != 9 && argc != 10) {
     std::fprintf(stderr,
                  "usage: %s k318z.exe minimal_window.exe minimal_window_cc.exe floor_window.exe "
-                 "runs idle-seconds keys [previous-k318z.exe]\n",
+                 "runs idle-seconds keys list-rounds [previous-k318z.exe]\n",
                  argv[0]);
     return 2;
   }
   const std::wstring palette = BuildPath(argv[1]), minimal = BuildPath(argv[2]);
-  const int runs = std::atoi(argv[5]), idle = std::atoi(argv[6]), keys = std::atoi(argv[7]);
+  const int runs = std::atoi(argv[5]), idle = std::atoi(argv[6]), keys = std::atoi(argv[7]),
+            listRounds = std::atoi(argv[8]);
   if (runs > 0) {
     const std::string full = FullSettings();
     std::vector<Program> programs = {
@@ -394,16 +554,21 @@ int Run(int argc, char** argv) {
         {.name = "startup_empty", .exe = palette, .palette = true, .settings = {}},
         {.name = "startup_full", .exe = palette, .palette = true, .settings = full},
     };
-    if (argc == 9)
+    if (argc == 10)
       programs.push_back(
-          {.name = "startup_previous", .exe = BuildPath(argv[8]), .palette = true, .settings = {}});
+          {.name = "startup_previous", .exe = BuildPath(argv[9]), .palette = true, .settings = {}});
     StartupRounds(programs, runs);
   }
   if (keys > 0) {
     std::vector<std::pair<std::string, std::wstring>> builds = {{"keys_empty", palette}};
-    if (argc == 9) builds.emplace_back("keys_previous", BuildPath(argv[8]));
+    if (argc == 10) builds.emplace_back("keys_previous", BuildPath(argv[9]));
     Keys(builds, keys, {});
     Keys({{"keys_full", palette}}, keys, FullSettings());
+  }
+  if (listRounds > 0) {
+    std::vector<std::pair<std::string, std::wstring>> builds = {{"lists", palette}};
+    if (argc == 10) builds.emplace_back("lists_previous", BuildPath(argv[9]));
+    Lists(builds, listRounds);
   }
   if (idle > 0) Idle(palette, minimal, BuildPath(argv[4]), idle);
   return 0;

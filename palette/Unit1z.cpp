@@ -162,12 +162,17 @@ void TForm1::FormShow() {
   ShowParameters();  // an edit: it starts the poll
 }
 
-// The palette closes, by any means: the first instance saves the settings.
+// The palette closes, by any means: the first instance saves the settings and ends the program
+// there. Everything the run keeps is in its files by then (the settings file flushed, the
+// parameter file written at every edit and in the system's hands) and no other thread runs;
+// destroying the windows would free every entry of the combo boxes' lists one by one, and the
+// store its strings, which after a list of a million entries takes most of a second for what the
+// system does at once when the process ends.
 void TForm1::FormClose() {
   Timer1.SetEnabled(false);
   if (InstanceCount == 1) {
     SaveSettings();
-    Unit2z::ClearPresetStore();
+    ExitProcess(0);
   }
 }
 

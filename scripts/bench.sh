@@ -14,11 +14,12 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-# 80 rounds keep the 95 % interval of a start-up ratio within about +-0.03.
-runs=80 idle=60 keys=200 size_report=0 previous=() compare=()
+# 80 rounds keep the 95 % interval of a start-up ratio within about +-0.03; the long-list rounds
+# (first input, lists complete, dialog, ending) take about 20 s each per build.
+runs=80 idle=60 keys=200 lists=9 size_report=0 previous=() compare=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --quick) runs=20 idle=10 keys=100 ;;
+    --quick) runs=20 idle=10 keys=100 lists=3 ;;
     --size-report) size_report=1 ;;
     --previous) previous=("$(realpath "$2")"); shift ;;
     --compare) shift; compare=("$@"); break ;;
@@ -89,7 +90,7 @@ fi
 # ---- Under Wine ---------------------------------------------------------------------------------
 under_wine "$PWD/$win/k318z.exe" "$PWD/$win/bench/minimal_window.exe" \
   "$PWD/$win/bench/minimal_window_cc.exe" "$PWD/$win/bench/floor_window.exe" \
-  "$runs" "$idle" "$keys" "${previous[@]}" >>"$results" || { rm -f "$results"; exit 1; }
+  "$runs" "$idle" "$keys" "$lists" "${previous[@]}" >>"$results" || { rm -f "$results"; exit 1; }
 
 # ---- Natively -----------------------------------------------------------------------------------
 if [ "$settings_bench" = ok ]; then

@@ -1,11 +1,13 @@
 // The editable drop-down combo box: its closed height given at its creation, change events
-// for the user's edits only, completion from its list while typing, and a list filled only when
-// it is first needed.
+// for the user's edits only, completion from its list while typing, and a list filled in idle
+// time, or at once where the user reaches it first.
 #include "ui/ComboBox.h"
 
 #include <windows.h>
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
+
+#include <algorithm>
 
 #include "os/TestPoint.h"
 #include "ui/Callback.h"
@@ -17,6 +19,12 @@ namespace ui {
 
 namespace {
 constexpr int kDropRows = 8;
+
+// The boxes whose lists are still being filled, in the order their lists were given.
+std::vector<ComboBox*> g_filling;
+// Entries added per step of idle time: a few hundred take well under a millisecond, so that a
+// key, a paint or another program's question waits no longer than that behind the filling.
+constexpr std::size_t kIdleStep = 256;
 
 // The messages by which the user changes the text or walks the list (the box's own keys and
 // wheel come through its edit field; under Wine a wheel turned over the edit field itself moves
@@ -115,6 +123,7 @@ void ComboBox::Create(Container& parent, const CreateArgs& args) {
     edit_ = info.hwndItem;
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(info.hwndList, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    list_ = info.hwndList;
     editProc_ = Subclass(edit_, &WindowProc<&ComboBox::EditProc>);
   }
   if (!args.Caption.empty()) SetText(args.Caption);  // created empty: nothing to set otherwise
@@ -235,6 +244,8 @@ void ComboBox::SetText(std::string_view text) {
   settingText_ = false;
 }
 
+ComboBox::~ComboBox() { std::erase(g_filling, this); }
+
 void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& rest,
                         int restCount) {
   if (items_.rest) {
@@ -245,29 +256,61 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
     SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
     SetWindowTextW(hwnd_, shown.c_str());
     settingText_ = false;
-    listed_ = false;
+    listed_ = 0;
   }
   items_.first = std::string(first);
   items_.rest = &rest;
   items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;
+  if (std::find(g_filling.begin(), g_filling.end(), this) == g_filling.end()) {
+    g_filling.push_back(this);
+  }
   if (FillAtOnce()) EnsureListed();
 }
 
-// The control's own list is filled when it is first needed, before the user's first input to
-// the box or its dropping down (completion searches the entries themselves): until then nothing
-// can tell it from a list filled at once, and nine lists of 32767 presets would otherwise cost
-// start-up half a second and the system a copy of every entry in each box.
-void ComboBox::EnsureListed() {
-  if (listed_) return;
+// The control's own list is filled in idle time, a step at a time, from the first box to the
+// last: within a moment of the window's showing (and of every new list) each box answers another
+// program (a screen reader, a macro tool) as a box filled at once does, while start-up pays
+// nothing for it and no input waits more than a step behind it. The user's first input to a box
+// or its dropping down fills the rest of that box's list before it is handled, since typing moves
+// the list's caret and the keys step on from there (completion searches the entries themselves).
+void ComboBox::EnsureListed() { ListMore(items_.size()); }
+
+bool ComboBox::ListMore(std::size_t count) {
+  const std::size_t n = items_.size();
+  if (listed_ >= n) return false;
   K318_TEST_POINT("combo.list");
-  listed_ = true;
-  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(hwnd_, CB_INITSTORAGE, items_.size(), items_.size() * 16);
-  for (std::size_t i = 0, n = items_.size(); i < n; ++i) {
-    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[i]).c_str()));
+  if (listed_ == 0) {
+    // The storage for the whole list at once, rather than grown entry by entry.
+    SendMessageW(hwnd_, CB_INITSTORAGE, n, n * 16);
   }
-  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  // Only the list window stops drawing: it is hidden while it is being filled (a drop-down
+  // completes it first), and the box and its edit field go on drawing as ever.
+  HWND list = list_ ? list_ : hwnd_;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  struct Redraw {
+    HWND h;
+    ~Redraw() { SendMessageW(h, WM_SETREDRAW, TRUE, 0); }
+  } redraw{list};
+  const std::size_t end = n - listed_ > count ? listed_ + count : n;
+  for (; listed_ < end; ++listed_) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[listed_]).c_str()));
+  }
+  if (listed_ < n) return true;
+  InvalidateRect(list, nullptr, TRUE);
+  return false;
+}
+
+bool ComboBox::ListInIdleTime() {
+  while (!g_filling.empty()) {
+    ComboBox* box = g_filling.front();
+    bool more = false;
+    // A step cut short (out of memory) leaves the box to its first input, which tries again:
+    // idle time goes on to the next box rather than trying it for ever.
+    Guarded([&] { more = IsWindow(box->hwnd_) && box->ListMore(kIdleStep); });
+    if (more) return true;
+    g_filling.erase(g_filling.begin());
+  }
+  return false;
 }
 
 }  // namespace ui

@@ -22,13 +22,19 @@ class ComboBox : public Control {
   // rather than copying it (nine boxes of 32767 presets would copy 7 MiB): rest outlives the box
   // and SetItems runs again whenever rest changes, as with the preset store's lists.
   void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
-  // Puts the entries into the control's own list, once.
+  // Puts the entries not yet there into the control's own list, at once.
   void EnsureListed();
+  // A step of idle time: a few more entries into the list of the first box still being filled.
+  // False when every box's list is complete.
+  static bool ListInIdleTime();
+  ~ComboBox() override;
 
  private:
   static LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
   void Complete();
   void CorrectHeight(int height);
+  // Adds up to count entries after those listed; false once the list holds them all.
+  bool ListMore(std::size_t count);
   // The exact bytes of the list: the first entry, then those of the caller's list.
   struct Items {
     std::string first;
@@ -47,7 +53,8 @@ class ComboBox : public Control {
   WNDPROC editProc_ = nullptr;  // the edit field's own procedure
   bool typing_ = false;         // inside a typed character: completion may run
   bool settingText_ = false;
-  bool listed_ = false;  // the control's list holds items_
+  std::size_t listed_ = 0;  // the first entries of items_ that the control's list holds
+  HWND list_ = nullptr;     // the control's list window
 };
 
 }  // namespace ui

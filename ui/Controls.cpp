@@ -2,6 +2,8 @@
 // windows.h first: commctrl.h depends on it.
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "os/TestPoint.h"
 #include "ui/Callback.h"
 #include "ui/Form.h"
@@ -349,6 +351,19 @@ void ListBox::Create(Container& parent, const CreateArgs& args) {
   CreateChild(parent, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP,
               WS_EX_CLIENTEDGE, args, L"");
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, 13);
+  listProc_ = Subclass(hwnd_, &WindowProc<&ListBox::Proc>);
+}
+
+// A list box whose items are not all in yet puts the rest in before it handles any message
+// but those of its own filling: whoever asks (another program reading it, a key, a paint) finds
+// every item there, as in a list box filled at once.
+LRESULT ListBox::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = Of<ListBox>(h);
+  if (!self->listing_ && self->listed_ < self->items_.size() && msg != WM_SETREDRAW &&
+      msg != WM_NCDESTROY && msg != WM_DESTROY) {
+    self->EnsureListed();
+  }
+  return CallWindowProcW(self->listProc_, h, msg, wp, lp);
 }
 
 void ListBox::Command(WORD code) {
@@ -361,8 +376,27 @@ std::string ListBox::Item(int index) const {
   return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)] : std::string();
 }
 
+namespace {
+// The list boxes whose items are still being put in, in the order they were given them.
+std::vector<ListBox*> g_listing;
+constexpr std::size_t kListIdleStep = 256;  // items per step of idle time: well under a ms
+
+// True when the window shows as soon as its top-level window does: it and every parent below
+// that one have WS_VISIBLE (a tab's sheet that is not the active one has not).
+bool ShownWithItsForm(HWND h) {
+  HWND root = GetAncestor(h, GA_ROOT);
+  for (; h && h != root; h = GetParent(h)) {
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+ListBox::~ListBox() { std::erase(g_listing, this); }
+
 void ListBox::SetItem(int index, std::string_view text) {
   if (index < 0 || index >= Count()) return;
+  EnsureListed();
   bool selected = ItemIndex() == index;
   items_[static_cast<std::size_t>(index)] = std::string(text);
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
@@ -374,21 +408,30 @@ void ListBox::SetItem(int index, std::string_view text) {
 }
 
 void ListBox::Add(std::string_view text) {
+  EnsureListed();
   items_.emplace_back(text);
+  listed_ = items_.size();
   SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(text).c_str()));
 }
 
 void ListBox::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  EnsureListed();
   items_.erase(items_.begin() + index);
+  listed_ = items_.size();
   SendMessageW(hwnd_, LB_DELETESTRING, index, 0);
 }
 
 void ListBox::Clear() {
   items_.clear();
+  listed_ = 0;
   SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
+// A list box the form shows at once gets its items at once; those on sheets not shown get them
+// in idle time, a step at a time, and the rest of them when their sheet is shown or the first
+// message reaches them (ListBox::Proc): the form shows and answers as soon as it would with
+// short lists, and whoever reads a list box finds all its items.
 void ListBox::SetItems(const std::vector<std::string>& items, int count) {
   K318_TEST_POINT("listbox.items");  // the copy of a long list can run out of memory
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
@@ -396,19 +439,69 @@ void ListBox::SetItems(const std::vector<std::string>& items, int count) {
   std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
   if (n > items.size()) n = items.size();
   items_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
-  SendMessageW(hwnd_, LB_INITSTORAGE, n, n * 16);
-  for (const auto& item : items_) {
-    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
-  }
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  if (std::find(g_listing.begin(), g_listing.end(), this) == g_listing.end()) {
+    g_listing.push_back(this);
+  }
+  if (ShownWithItsForm(hwnd_)) EnsureListed();
+}
+
+void ListBox::EnsureListed() { ListMore(items_.size()); }
+
+void ListBox::EnsureListedIn(HWND window) {
+  for (ListBox* list : g_listing) {
+    if (IsChild(window, list->hwnd_)) list->EnsureListed();
+  }
+}
+
+bool ListBox::ListMore(std::size_t count) {
+  const std::size_t n = items_.size();
+  if (listed_ >= n) return false;
+  // The storage for all items at once, and no redraw until the last one is in.
+  struct Listing {
+    ListBox& list;
+    explicit Listing(ListBox& l) : list(l) {
+      list.listing_ = true;
+      SendMessageW(list.hwnd_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~Listing() {
+      SendMessageW(list.hwnd_, WM_SETREDRAW, TRUE, 0);
+      list.listing_ = false;
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+  } listing(*this);
+  if (listed_ == 0) SendMessageW(hwnd_, LB_INITSTORAGE, n, n * 16);
+  const std::size_t end = n - listed_ > count ? listed_ + count : n;
+  for (; listed_ < end; ++listed_) {
+    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(items_[listed_]).c_str()));
+  }
+  if (listed_ < n) return true;
   InvalidateRect(hwnd_, nullptr, TRUE);
+  return false;
+}
+
+bool ListBox::ListInIdleTime() {
+  while (!g_listing.empty()) {
+    ListBox* list = g_listing.front();
+    bool more = false;
+    // A step cut short (out of memory) leaves the list to its showing or its next message,
+    // which try again.
+    Guarded([&] { more = IsWindow(list->hwnd_) && list->ListMore(kListIdleStep); });
+    if (more) return true;
+    g_listing.erase(g_listing.begin());
+  }
+  return false;
 }
 
 const std::vector<std::string>& ListBox::Items() const { return items_; }
 
 int ListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
 
-void ListBox::SetItemIndex(int index) { SendMessageW(hwnd_, LB_SETCURSEL, index, 0); }
+void ListBox::SetItemIndex(int index) {
+  EnsureListed();
+  SendMessageW(hwnd_, LB_SETCURSEL, index, 0);
+}
 
 // ---- Edit ------------------------------------------------------------------------------------
 
@@ -499,6 +592,9 @@ void PageControl::SetActiveIndex(int index) {
 
 void PageControl::ShowActive() {
   int active = ActiveIndex();
+  if (active >= 0 && static_cast<std::size_t>(active) < sheets_.size()) {
+    ListBox::EnsureListedIn(sheets_[static_cast<std::size_t>(active)]->Handle());
+  }
   for (std::size_t i = 0; i < sheets_.size(); ++i) {
     ShowWindow(sheets_[i]->Handle(), static_cast<int>(i) == active ? SW_SHOW : SW_HIDE);
   }

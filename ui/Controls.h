@@ -193,9 +193,23 @@ class ListBox : public Control {
   const std::vector<std::string>& Items() const;
   int ItemIndex() const;
   void SetItemIndex(int index);
+  // Puts the items not yet there into the control, at once.
+  void EnsureListed();
+  // The same for every list box inside the window, before it is shown.
+  static void EnsureListedIn(HWND window);
+  // A step of idle time: a few more items into the first list box still being filled. False when
+  // every list box is complete.
+  static bool ListInIdleTime();
+  ~ListBox() override;
 
  private:
+  static LRESULT Proc(HWND, UINT, WPARAM, LPARAM);  // runs inside ui::WindowProc
+  // Adds up to count items after those listed; false once the control holds them all.
+  bool ListMore(std::size_t count);
   std::vector<std::string> items_;  // the exact bytes of the items
+  std::size_t listed_ = 0;          // the first of items_ that the control holds
+  WNDPROC listProc_ = nullptr;      // the control's own procedure
+  bool listing_ = false;            // inside ListMore: its own messages
 };
 
 class Edit : public Control {

@@ -48,6 +48,21 @@ RECT OuterRect(const FormStyle& style) {
               EndOf(style.Top, SpanOf(r.top, r.bottom))};
 }
 
+// Idle time, when no message waits: the lists still being filled take a step, the list boxes
+// first (a dialog's, shown now), then the combo boxes; each step is followed by a look. The look
+// is a wait of no time on the queue, since under Wine only a wait tells another program's
+// WaitForInputIdle that this one is idle; when it finds messages, a peek answers those another
+// program sent, and only a message posted or an input ends idle time. False when nothing was to
+// do or a message waits.
+bool IdleStep(MSG& msg) {
+  if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+          WAIT_TIMEOUT &&
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    return false;
+  }
+  return ListBox::ListInIdleTime() || ComboBox::ListInIdleTime();
+}
+
 }  // namespace
 
 Form::Form() { form_ = this; }
@@ -165,6 +180,7 @@ void Form::ShowModal() {
   MSG msg;
   bool quit = false;
   while (modal_) {
+    if (Guarded(false, [&] { return IdleStep(msg); })) continue;
     if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
       quit = true;
       break;
@@ -334,7 +350,9 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    if (Guarded(false, [&] { return IdleStep(msg); })) continue;
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     // A key handler that fails loses its key, never the loop.
     Guarded([&] {
       Form* form = Form::FromHandle(GetAncestor(msg.hwnd, GA_ROOT));

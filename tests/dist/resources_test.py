@@ -6,15 +6,21 @@
 
 k318z.exe: a well-formed manifest that declares GDI scaling; a version resource under Japanese
 (0x0411, the language its translation names) with the project's version and a copyright line; an
-icon with 16 x 16, 32 x 32 and 48 x 48 images of one 16-colour picture. k318draw.exe: a manifest
+icon with 16 x 16, 32 x 32 and 48 x 48 images of one 16-colour picture and the same design drawn
+smooth with alpha at 24 x 24 and, as a PNG, 256 x 256. k318draw.exe: a manifest
 that runs it as invoked, the same version resource and the palette's icon.
 """
 import struct
 import sys
 import xml.etree.ElementTree as ET
+import zlib
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 LANG_JAPANESE = 0x0411
+# The standard 16-colour palette of the small images, by index.
+PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+           (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+           (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
 def resources(path):
@@ -97,16 +103,26 @@ def version_info(block):
     return numbers, strings, translation, tables
 
 
-def icon_pictures(found, group_id=1):
-    """{size: rows of palette indices} of each image of an icon group."""
+def icon_images(found, group_id=1):
+    """{size: (bits a pixel, image data)} of each image of an icon group (256 for a 0 entry)."""
     _, group = one(found, RT_GROUP_ICON, group_id)
     _, kind, count = struct.unpack_from("<HHH", group, 0)
     assert kind == 1, "not an icon group"
-    pictures = {}
+    images = {}
     for i in range(count):
-        w, h, colours, _, _, bits, _, image_id = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
-        assert (colours, bits) == (16, 4), f"{w}x{h} image is not 16-colour: {colours}, {bits} bits"
+        w, _, colours, _, _, bits, _, image_id = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
         _, image = one(found, RT_ICON, image_id)
+        images[w or 256] = (colours, bits, image)
+    return images
+
+
+def icon_pictures(found, group_id=1):
+    """{size: rows of palette indices} of each 16-colour image of an icon group."""
+    pictures = {}
+    for w, (colours, bits, image) in icon_images(found, group_id).items():
+        if (colours, bits) != (16, 4):
+            continue
+        h = w
         header, width, height2, _, bpp = struct.unpack_from("<IiiHH", image, 0)
         assert (width, height2 // 2, bpp) == (w, h, 4), f"{w}x{h} image: header {width}x{height2}"
         pixels = header + 16 * 4
@@ -117,6 +133,75 @@ def icon_pictures(found, group_id=1):
             rows.append([n for b in row for n in (b >> 4, b & 15)])
         pictures[w] = rows
     return pictures
+
+
+def png_rgba(data):
+    """Rows of (r, g, b, a) of an 8-bit RGBA PNG without interlacing."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, size = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack_from(">I4s", data, pos)
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (depth, ctype, interlace) == (8, 6, 0), f"PNG not 8-bit RGBA: {depth}, {ctype}"
+            size = (w, h)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    w, h = size
+    raw, rows, prev = zlib.decompress(idat), [], bytearray(w * 4)
+    for y in range(h):
+        f, line = raw[y * (w * 4 + 1)], bytearray(raw[y * (w * 4 + 1) + 1:(y + 1) * (w * 4 + 1)])
+        for i in range(len(line)):
+            a = line[i - 4] if i >= 4 else 0
+            b, c = prev[i], prev[i - 4] if i >= 4 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[4 * x:4 * x + 4]) for x in range(w)])
+        prev = line
+    return rows
+
+
+def bitmap_rgba(image, size):
+    """Rows (top-down) of (r, g, b, a) of a 32-bit icon bitmap."""
+    header, width, height2, _, bpp = struct.unpack_from("<IiiHH", image, 0)
+    assert (width, height2 // 2, bpp) == (size, size, 32), f"{size} image: {width}x{height2}, {bpp}"
+    rows = []
+    for y in reversed(range(size)):
+        line = image[header + y * size * 4:header + (y + 1) * size * 4]
+        rows.append([(line[4 * x + 2], line[4 * x + 1], line[4 * x], line[4 * x + 3])
+                     for x in range(size)])
+    return rows
+
+
+def check_smooth(rows, small, size):
+    """An image drawn smooth from the 16 x 16 picture's design: real alpha (corners clear or
+    partly so, the rest opaque), and at the middle of each 16th of it the colour of the small
+    picture's pixel there, wherever that pixel's neighbours share its colour (but in the corners,
+    rounded off)."""
+    corners = [rows[0][0], rows[0][-1], rows[-1][0], rows[-1][-1]]
+    assert all(a < 128 for (_, _, _, a) in corners), f"the {size} x {size} image has no clear corners"
+    assert rows[size // 2][size // 2][3] == 255, f"the {size} x {size} image is not opaque inside"
+    k = size / 16
+    for y in range(16):
+        for x in range(16):
+            near = {small[j][i] for j in range(max(y - 1, 0), min(y + 2, 16))
+                    for i in range(max(x - 1, 0), min(x + 2, 16))}
+            if len(near) != 1 or (x in (0, 15) and y in (0, 15)):
+                continue
+            r, g, b, a = rows[int((y + 0.5) * k)][int((x + 0.5) * k)]
+            want = PALETTE[small[y][x]]
+            assert a == 255 and max(abs(r - want[0]), abs(g - want[1]), abs(b - want[2])) < 64, \
+                f"the {size} x {size} image differs from the design at ({x}, {y})"
 
 
 def check_manifest(text, name):
@@ -159,20 +244,26 @@ def main(argv):
     assert identity_version == version + ".0", f"manifest version {identity_version}"
     check_version(palette, version, "k318z.exe")
 
-    # One picture at three sizes: each pixel of the 16 x 16 image a square in the larger ones.
+    # One picture at three sizes: each pixel of the 16 x 16 image a square in the larger ones;
+    # the same design drawn smooth with alpha at 24 x 24 (32-bit) and 256 x 256 (PNG).
+    images = icon_images(palette)
+    assert sorted(images) == [16, 24, 32, 48, 256], f"icon sizes {sorted(images)}"
     pictures = icon_pictures(palette)
-    assert sorted(pictures) == [16, 32, 48], f"icon sizes {sorted(pictures)}"
+    assert sorted(pictures) == [16, 32, 48], f"16-colour sizes {sorted(pictures)}"
     small = pictures[16]
     for size in (32, 48):
         k = size // 16
         scaled = [[small[y // k][x // k] for x in range(size)] for y in range(size)]
         assert pictures[size] == scaled, f"the {size} x {size} image is another picture"
+    assert images[24][1] == 32 and images[256][1] == 32, "the smooth images are not 32-bit"
+    check_smooth(bitmap_rgba(images[24][2], 24), small, 24)
+    check_smooth(png_rgba(images[256][2]), small, 256)
 
     _, manifest = one(draw, RT_MANIFEST)
     _, identity_version = check_manifest(manifest, "Dorun.k318draw")
     assert identity_version == version + ".0", f"k318draw manifest version {identity_version}"
     check_version(draw, version, "k318draw.exe")
-    assert icon_pictures(draw) == pictures, "k318draw.exe has another icon than the palette"
+    assert icon_images(draw) == images, "k318draw.exe has another icon than the palette"
     print(f"resources of k318z.exe and k318draw.exe {version}: ok")
     return 0
 
