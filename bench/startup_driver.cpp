@@ -1,8 +1,9 @@
 // Measures the palette against its floor (the same window doing nothing else) and the minimal
 // window program, all started the same way from here: start-up time to visible and to idle,
-// peak working set, CPU time while idle and keystroke latency, each of them also for a previous
-// build when one is given. Prints "name value" and "sample" lines for scripts/bench.sh. Programs
-// are started, found and driven through the Wine test harness.
+// peak working set, CPU time while idle and keystroke latency (against the floor with the same
+// list in its first box), each of them also for a previous build when one is given. Prints
+// "name value" and "sample" lines for scripts/bench.sh. Programs are started, found and driven
+// through the Wine test harness.
 //
 //   startup_driver <k318z.exe> <minimal_window.exe> <minimal_window_cc.exe> <floor_window.exe>
 //                  <runs> <idle seconds> <keystrokes> [<previous k318z.exe>]
@@ -268,13 +269,15 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
 }
 
 // Keystrokes into ComboBox1's edit field, each timed until the parameter file holds the text, in
-// one start of the program; the times in ms are added to times. False when it could not be run.
-bool KeysOnce(const std::wstring& palette, int count, const std::string& settings,
-              std::vector<double>& times, std::vector<double>& base, int& mismatches) {
+// one start of the program (a palette, or the floor as floor_keys.exe, whose first box has the
+// same id); the times in ms are added to times. False when it could not be run.
+bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
+              const std::string& settings, std::vector<double>& times, std::vector<double>& base,
+              int& mismatches) {
   TempFolder folder;
   if (!settings.empty()) folder.Write(L"k318z.dat", settings);
   std::wstring param = folder.File(L"k318.dat");
-  Palette child(palette, folder, L"k318z.exe");
+  Palette child(palette, folder, exeName);
   HWND edit = nullptr;
   if (WaitReady(child, &param) >= 0) edit = child.ComboEdit("ComboBox1");
   if (!edit) return false;
@@ -315,8 +318,13 @@ bool KeysOnce(const std::wstring& palette, int count, const std::string& setting
 // The keystrokes of each build in the same run: blocks of keys, one start per block, the builds
 // taking turns at going first, so that drift of the machine falls on all alike. One
 // "keysample NAME MS" line per key, then the figures per build.
-void Keys(const std::vector<std::pair<std::string, std::wstring>>& builds, int count,
-          const std::string& settings) {
+struct KeyBuild {
+  std::string name;
+  std::wstring exe;
+  const wchar_t* exeName;  // k318z.exe for a palette, floor_keys.exe for the floor
+};
+
+void Keys(const std::vector<KeyBuild>& builds, int count, const std::string& settings) {
   constexpr int kBlocks = 8;
   const int perBlock = std::max(4, count / kBlocks);
   struct Result {
@@ -330,12 +338,13 @@ void Keys(const std::vector<std::pair<std::string, std::wstring>>& builds, int c
       std::size_t i = b % 2 ? builds.size() - 1 - j : j;
       Result& r = results[i];
       if (!r.failed) {
-        r.failed = !KeysOnce(builds[i].second, perBlock, settings, r.times, r.base, r.mismatches);
+        r.failed = !KeysOnce(builds[i].exe, builds[i].exeName, perBlock, settings, r.times, r.base,
+                             r.mismatches);
       }
     }
   }
   for (std::size_t i = 0; i < builds.size(); ++i) {
-    const char* name = builds[i].first.c_str();
+    const char* name = builds[i].name.c_str();
     const Result& r = results[i];
     if (r.failed || r.times.empty()) {
       std::printf("%s_failed 1\n", name);
@@ -380,27 +389,37 @@ int Run(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const std::wstring palette = BuildPath(argv[1]), minimal = BuildPath(argv[2]);
+  const std::wstring palette = BuildPath(argv[1]), minimal = BuildPath(argv[2]),
+                     floor = BuildPath(argv[4]), previous = argc == 9 ? BuildPath(argv[8]) : L"";
   const int runs = std::atoi(argv[5]), idle = std::atoi(argv[6]), keys = std::atoi(argv[7]);
   if (runs > 0) {
     const std::string full = FullSettings();
     std::vector<Program> programs = {
         {"startup_minimal", minimal, false, {}},
         {"startup_minimal_cc", BuildPath(argv[3]), false, {}},
-        {"startup_floor", BuildPath(argv[4]), false, {}},
+        {"startup_floor", floor, false, {}},
         {"startup_empty", palette, true, {}},
         {"startup_full", palette, true, full},
     };
-    if (argc == 9) programs.push_back({"startup_previous", BuildPath(argv[8]), true, {}});
+    if (argc == 9) programs.push_back({"startup_previous", previous, true, {}});
     StartupRounds(programs, runs);
   }
   if (keys > 0) {
-    std::vector<std::pair<std::string, std::wstring>> builds = {{"keys_empty", palette}};
-    if (argc == 9) builds.emplace_back("keys_previous", BuildPath(argv[8]));
-    Keys(builds, keys, {});
-    Keys({{"keys_full", palette}}, keys, FullSettings());
+    // Each list length in rounds of its own: the palette, its floor with the same list in its
+    // box and the previous build take turns.
+    struct KeyCase {
+      std::string name, settings;
+    };
+    const KeyCase cases[] = {
+        {"empty", {}}, {"full", FullSettings()}, {"long", FullSettings(100000)}};
+    for (const KeyCase& c : cases) {
+      std::vector<KeyBuild> builds = {{"keys_" + c.name, palette, L"k318z.exe"},
+                                      {"keys_" + c.name + "_floor", floor, L"floor_keys.exe"}};
+      if (argc == 9) builds.push_back({"keys_" + c.name + "_previous", previous, L"k318z.exe"});
+      Keys(builds, keys, c.settings);
+    }
   }
-  if (idle > 0) Idle(palette, minimal, BuildPath(argv[4]), idle);
+  if (idle > 0) Idle(palette, minimal, floor, idle);
   return 0;
 }
 
