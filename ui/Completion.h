@@ -67,7 +67,7 @@ class CompletionIndex {
     least_.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) least_[n + i] = static_cast<std::uint32_t>(i);
     std::sort(least_.begin() + static_cast<std::ptrdiff_t>(n), least_.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return Entry(a) < Entry(b); });
+              [this](std::uint32_t a, std::uint32_t b) { return Less(Entry(a), Entry(b)); });
     for (std::size_t i = n; i-- > 1;) least_[i] = std::min(least_[2 * i], least_[2 * i + 1]);
     built_ = true;
   }
@@ -82,8 +82,8 @@ class CompletionIndex {
     const std::size_t n = least_.size() / 2;
     const auto leaves = least_.begin() + static_cast<std::ptrdiff_t>(n);
     // Sorted, the entries that begin with k follow those below k, and all after them are above.
-    auto from =
-        std::partition_point(leaves, least_.end(), [&](std::uint32_t e) { return Entry(e) < k; });
+    auto from = std::partition_point(leaves, least_.end(),
+                                     [&](std::uint32_t e) { return Less(Entry(e), k); });
     auto to = std::partition_point(
         from, least_.end(), [&](std::uint32_t e) { return Entry(e).substr(0, k.size()) == k; });
     std::size_t lo = n + static_cast<std::size_t>(from - leaves);
@@ -100,6 +100,16 @@ class CompletionIndex {
  private:
   std::wstring_view Entry(std::uint32_t i) const {
     return std::wstring_view(text_).substr(start_[i], start_[i + 1] - start_[i]);
+  }
+
+  // a < b as wstring_view orders them, in line: the library's compare calls wmemcmp, whose call
+  // costs more than the few code units that decide between two short entries.
+  static bool Less(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return std::char_traits<wchar_t>::lt(a[i], b[i]);
+    }
+    return a.size() < b.size();
   }
 
   std::wstring text_;                 // every entry decoded and folded, one after another

@@ -91,6 +91,7 @@ struct ListCase {
 std::vector<ListCase> ListCases() {
   std::vector<std::string> generated;  // numbers with and without units, as preset lists hold
   const char* const units[] = {"", "図寸mm", "ｍ", "図寸ｍ"};
+  generated.reserve(2000);
   for (int i = 0; i < 2000; ++i) {
     generated.push_back(std::to_string(i % 1000) + "." + std::to_string(i % 10) + units[i % 4]);
   }
