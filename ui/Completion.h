@@ -55,6 +55,10 @@ class CompletionIndex {
     Clear();
     const std::size_t n = entries.size();
     start_.reserve(n + 1);
+    // A byte decodes to at most one code unit: the bytes bound the text, reserved at once.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) bytes += std::string_view(entries[i]).size();
+    text_.reserve(bytes);
     for (std::size_t i = 0; i < n; ++i) {
       start_.push_back(static_cast<std::uint32_t>(text_.size()));
       text_ += widen(std::string_view(entries[i]));
