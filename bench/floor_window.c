@@ -12,7 +12,10 @@
    list the palette's X radius box offers, "(無指定)" and the first list of a k318z.dat beside it,
    and every edit of its text replaces k318.dat beside it the way the palette writes it (a
    temporary file under a name of its own, then a move over the old one), as a program with this
-   box that writes this file needs to, nothing else: no completion and no timer. */
+   box that writes this file needs to, nothing else: no completion and no timer.
+   floor_complete.exe is the same, and a typed character at the end of its text completes it as a
+   program would by the box's own search: the first entry beginning with the text, shown with
+   the added part selected, as the palette shows its completion. */
 #include <windows.h>
 /* windows.h first: commctrl.h depends on it. */
 #include <commctrl.h>
@@ -25,6 +28,38 @@ static wchar_t g_missing[MAX_PATH]; /* floor_query.exe: the file its timer asks 
 static HWND g_keys;                 /* floor_keys.exe: the box whose edits write the file */
 static wchar_t g_param[MAX_PATH];   /* floor_keys.exe: k318.dat beside the program */
 static unsigned g_serial;           /* floor_keys.exe: the temporary files' serial number */
+static HWND g_edit;                 /* floor_complete.exe: the box's edit field */
+static WNDPROC g_editProc;          /* floor_complete.exe: the edit field's own procedure */
+static int g_typing;                /* floor_complete.exe: inside a typed character */
+
+/* A typed character completes; deleting does not. */
+static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r;
+  if (msg != WM_CHAR || wp < 0x20 || wp == 0x7F)
+    return CallWindowProcW(g_editProc, hwnd, msg, wp, lp);
+  g_typing = 1;
+  r = CallWindowProcW(g_editProc, hwnd, msg, wp, lp);
+  g_typing = 0;
+  return r;
+}
+
+/* The first entry that begins with the text, by the box's own search, when the caret is at the
+   end of the text; the added part selected. */
+static void Complete(void) {
+  wchar_t text[512], item[512];
+  DWORD start = 0, end = 0;
+  int len = GetWindowTextW(g_keys, text, 512), idx, n;
+  SendMessageW(g_edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+  if (len == 0 || start != end || end != (DWORD)len) return;
+  idx = (int)SendMessageW(g_keys, CB_FINDSTRING, (WPARAM)-1, (LPARAM)text);
+  if (idx < 0) return;
+  n = (int)SendMessageW(g_keys, CB_GETLBTEXTLEN, (WPARAM)idx, 0);
+  if (n < 0 || n >= 512) return;
+  SendMessageW(g_keys, CB_GETLBTEXT, (WPARAM)idx, (LPARAM)item);
+  g_typing = 0; /* an edit field that reports the change of its text completes nothing again */
+  SetWindowTextW(g_keys, item);
+  SendMessageW(g_edit, EM_SETSEL, (WPARAM)len, (LPARAM)n);
+}
 
 /* The parameter file as the palette writes it with X radius text and the other seven texts
    unspecified: eleven CR LF lines through a temporary file moved over the old one. */
@@ -95,6 +130,7 @@ static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (g_keys && (HWND)lp == g_keys && HIWORD(wp) == CBN_EDITCHANGE) {
         wchar_t text[512];
+        if (g_typing) Complete();
         GetWindowTextW(g_keys, text, 512);
         WriteParameters(text);
         return 0;
@@ -233,9 +269,13 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, PWSTR lpCmdLin
     *name = L'\0'; /* no name at all where the path did not fit */
     while (name > self && name[-1] != L'\\') --name;
   }
-  if (lstrcmpiW(name, L"floor_keys.exe") == 0) {
+  if (lstrcmpiW(name, L"floor_keys.exe") == 0 || lstrcmpiW(name, L"floor_complete.exe") == 0) {
     wchar_t settings[MAX_PATH];
     g_keys = g_first;
+    if (lstrcmpiW(name, L"floor_complete.exe") == 0) {
+      g_edit = FindWindowExW(g_keys, NULL, L"Edit", NULL);
+      g_editProc = (WNDPROC)SetWindowLongPtrW(g_edit, GWLP_WNDPROC, (LONG_PTR)EditProc);
+    }
     lstrcpyW(name, L"k318z.dat");
     lstrcpyW(settings, self);
     lstrcpyW(name, L"k318.dat");
@@ -243,7 +283,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, PWSTR lpCmdLin
     FillKeysList(settings);
     SetWindowTextW(g_keys, L"(無指定)");
     WriteParameters(L"(無指定)");
-    lstrcpyW(name, L"floor_keys.exe");
+    *name = L'\0';
   }
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);

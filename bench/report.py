@@ -204,11 +204,16 @@ def figures(path):
 
     # Each list length against the floor with the same list in its box, in the same rounds; the
     # floor pays the box's own search of its list and the file's replacement, the palette beyond
-    # it its completion and the timer's restart.
+    # it its completion and the timer's restart. The floor that completes by the box's own search
+    # shows the same texts as the palette: beyond it, the palette pays its own search and the
+    # timer.
     for key, label, goal, floor_goal in (
             ("keys_empty", "keystroke to parameter file, median", True, None),
             ("keys_full", "  same, 8 x 32766 presets (for reference)", False, 1.10),
-            ("keys_long", "  same, 100 000 presets in the X radius list", False, 1.10)):
+            ("keys_long", "  same, 100 000 presets in the X radius list", False, 1.10),
+            ("keys_full_miss", "  'x' and backspace, which nothing completes, 8 x 32766 presets",
+             False, 1.10),
+            ("keys_long_miss", "  same, 100 000 presets in the X radius list", False, 1.10)):
         if key + "_median_ms" in r and not r.get(key + "_failed"):
             m = r[key + "_median_ms"]
             row(label, "%.2f ms (p90 %.2f)" % (m, r[key + "_p90_ms"]),
@@ -218,9 +223,13 @@ def figures(path):
             row(label, "failed", "-", "-", "< 2 ms" if goal else "-", "-")
         keys_ratio("    against the floor with the same list (%d keys each)", key, key + "_floor",
                    floor_goal)
+        keys_ratio("    against the floor that also completes by the box's search (%d keys each)",
+                   key, key + "_floor_complete", floor_goal)
         if key + "_previous_samples" in r:
             keys_ratio("    previous build against the same floor (%d keys each)",
                        key + "_previous", key + "_floor", None)
+            keys_ratio("    previous build against the floor that completes (%d keys each)",
+                       key + "_previous", key + "_floor_complete", None)
             keys_ratio("    this build against the previous one (%d keys each)", key,
                        key + "_previous", 0.70 if key == "keys_empty" else None)
 

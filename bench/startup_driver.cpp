@@ -269,11 +269,14 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
 }
 
 // Keystrokes into ComboBox1's edit field, each timed until the parameter file holds the text, in
-// one start of the program (a palette, or the floor as floor_keys.exe, whose first box has the
-// same id); the times in ms are added to times. False when it could not be run.
+// one start of the program (a palette, or the floor as floor_keys.exe or floor_complete.exe, whose
+// first box has the same id); the times in ms are added to times. False when it could not be run.
+// The keys are a cycle: select all and type '1' (completes when a preset begins with it), '2',
+// two backspaces (never complete); or with miss, select all and type 'x' (no preset begins with
+// it, so that a search goes through the whole list), one backspace. Every key changes the text.
 bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
-              const std::string& settings, std::vector<double>& times, std::vector<double>& base,
-              int& mismatches) {
+              const std::string& settings, bool miss, std::vector<double>& times,
+              std::vector<double>& base, int& mismatches) {
   TempFolder folder;
   if (!settings.empty()) folder.Write(L"k318z.dat", settings);
   std::wstring param = folder.File(L"k318.dat");
@@ -281,9 +284,7 @@ bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
   HWND edit = nullptr;
   if (WaitReady(child, &param) >= 0) edit = child.ComboEdit("ComboBox1");
   if (!edit) return false;
-  // A cycle: select all and type '1' (completes when a preset begins with it), '2', two
-  // backspaces (never complete); every one changes the text.
-  const wchar_t kCycle[] = {L'1', L'2', L'\b', L'\b'};
+  const std::wstring cycle = miss ? L"x\b" : L"12\b\b";
   std::string content;
   // What the measurement costs by itself: a message that does nothing, and one read of the file.
   for (int i = 0; i < count; ++i) {
@@ -294,8 +295,8 @@ bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
   }
   wchar_t text[512];
   for (int i = 0; i < count; ++i) {
-    wchar_t ch = kCycle[i % 4];
-    if (ch == L'1') SendMessageW(edit, EM_SETSEL, 0, -1);
+    wchar_t ch = cycle[static_cast<std::size_t>(i) % cycle.size()];
+    if (ch == cycle[0]) SendMessageW(edit, EM_SETSEL, 0, -1);
     double t0 = Seconds();
     SendMessageW(edit, WM_CHAR, ch, 1);
     bool complete = ParameterFileComplete(param, &content);
@@ -324,7 +325,7 @@ struct KeyBuild {
   const wchar_t* exeName;  // k318z.exe for a palette, floor_keys.exe for the floor
 };
 
-void Keys(const std::vector<KeyBuild>& builds, int count, const std::string& settings) {
+void Keys(const std::vector<KeyBuild>& builds, int count, const std::string& settings, bool miss) {
   constexpr int kBlocks = 8;
   const int perBlock = std::max(4, count / kBlocks);
   struct Result {
@@ -338,8 +339,8 @@ void Keys(const std::vector<KeyBuild>& builds, int count, const std::string& set
       std::size_t i = b % 2 ? builds.size() - 1 - j : j;
       Result& r = results[i];
       if (!r.failed) {
-        r.failed = !KeysOnce(builds[i].exe, builds[i].exeName, perBlock, settings, r.times, r.base,
-                             r.mismatches);
+        r.failed = !KeysOnce(builds[i].exe, builds[i].exeName, perBlock, settings, miss, r.times,
+                             r.base, r.mismatches);
       }
     }
   }
@@ -406,17 +407,25 @@ int Run(int argc, char** argv) {
   }
   if (keys > 0) {
     // Each list length in rounds of its own: the palette, its floor with the same list in its
-    // box and the previous build take turns.
+    // box, the floor that also completes by the box's own search and the previous build take
+    // turns.
     struct KeyCase {
       std::string name, settings;
+      bool miss;
     };
-    const KeyCase cases[] = {
-        {"empty", {}}, {"full", FullSettings()}, {"long", FullSettings(100000)}};
+    const std::string full = FullSettings(), longList = FullSettings(100000);
+    const KeyCase cases[] = {{"empty", {}, false},
+                             {"full", full, false},
+                             {"long", longList, false},
+                             {"full_miss", full, true},
+                             {"long_miss", longList, true}};
     for (const KeyCase& c : cases) {
-      std::vector<KeyBuild> builds = {{"keys_" + c.name, palette, L"k318z.exe"},
-                                      {"keys_" + c.name + "_floor", floor, L"floor_keys.exe"}};
+      std::vector<KeyBuild> builds = {
+          {"keys_" + c.name, palette, L"k318z.exe"},
+          {"keys_" + c.name + "_floor", floor, L"floor_keys.exe"},
+          {"keys_" + c.name + "_floor_complete", floor, L"floor_complete.exe"}};
       if (argc == 9) builds.push_back({"keys_" + c.name + "_previous", previous, L"k318z.exe"});
-      Keys(builds, keys, c.settings);
+      Keys(builds, keys, c.settings, c.miss);
     }
   }
   if (idle > 0) Idle(palette, minimal, floor, idle);
