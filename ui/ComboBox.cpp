@@ -223,7 +223,7 @@ void ComboBox::Complete() {
         items_, [](std::string_view bytes) { return os::Cp932ToWide(bytes); }, fold);
   }
   int i = completion_.Find(typed, fold);
-  if (i < 0) return;
+  if (i < 0 || static_cast<std::size_t>(i) >= items_.size()) return;
   SetText(items_[static_cast<std::size_t>(i)]);
   SendMessageW(edit_, EM_SETSEL, typed.size(), wide_.size());
 }
