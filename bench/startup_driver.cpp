@@ -272,8 +272,9 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
 // one start of the program (a palette, or the floor as floor_keys.exe or floor_complete.exe, whose
 // first box has the same id); the times in ms are added to times. False when it could not be run.
 // The keys are a cycle: select all and type '1' (completes when a preset begins with it), '2',
-// two backspaces (never complete); or with miss, select all and type 'x' (no preset begins with
-// it, so that a search goes through the whole list), one backspace. Every key changes the text.
+// two backspaces (never complete); or with miss, select all and type 'x', select all and type 'y'
+// (no preset begins with either, so that a search goes through the whole list). Every key changes
+// the text.
 bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
               const std::string& settings, bool miss, std::vector<double>& times,
               std::vector<double>& base, int& mismatches) {
@@ -284,7 +285,7 @@ bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
   HWND edit = nullptr;
   if (WaitReady(child, &param) >= 0) edit = child.ComboEdit("ComboBox1");
   if (!edit) return false;
-  const std::wstring cycle = miss ? L"x\b" : L"12\b\b";
+  const std::wstring cycle = miss ? L"xy" : L"12\b\b";
   std::string content;
   // What the measurement costs by itself: a message that does nothing, and one read of the file.
   for (int i = 0; i < count; ++i) {
@@ -296,7 +297,7 @@ bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
   wchar_t text[512];
   for (int i = 0; i < count; ++i) {
     wchar_t ch = cycle[static_cast<std::size_t>(i) % cycle.size()];
-    if (ch == cycle[0]) SendMessageW(edit, EM_SETSEL, 0, -1);
+    if (miss || ch == cycle[0]) SendMessageW(edit, EM_SETSEL, 0, -1);
     double t0 = Seconds();
     SendMessageW(edit, WM_CHAR, ch, 1);
     bool complete = ParameterFileComplete(param, &content);
