@@ -211,7 +211,7 @@ def figures(path):
             ("keys_empty", "keystroke to parameter file, median", True, None),
             ("keys_full", "  same, 8 x 32766 presets (for reference)", False, 1.10),
             ("keys_long", "  same, 100 000 presets in the X radius list", False, 1.10),
-            ("keys_full_miss", "  'x' and 'y' over all, which nothing completes, 8 x 32766 presets",
+            ("keys_full_miss", "  'x' or 'y' over all the text, which nothing completes, 8 x 32766",
              False, 1.10),
             ("keys_long_miss", "  same, 100 000 presets in the X radius list", False, 1.10)):
         if key + "_median_ms" in r and not r.get(key + "_failed"):
