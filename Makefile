@@ -7,7 +7,7 @@ run:
 test:
 	bash scripts/test.sh
 bench:
-	bash scripts/bench.sh
+	bash scripts/bench.sh $(BENCH_ARGS)
 dist:
 	bash scripts/dist.sh
 clean:

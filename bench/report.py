@@ -197,8 +197,27 @@ def figures(path):
     else:
         row("CPU time, idle", "failed", "-", "-", "< 0.1 %", "-")
 
-    for key, label, goal in (("keys_empty", "keystroke to parameter file, median", True),
-                             ("keys_full", "  same, 8 x 32766 presets (for reference)", False)):
+    def keys_ratio(label, top, bottom, goal):
+        if top + "_samples" in r and bottom + "_samples" in r:
+            q = sample_ratio(r[top + "_samples"], r[bottom + "_samples"])
+            row(label % q[3], "%.2f ms" % statistics.median(r[top + "_samples"]),
+                "%.2f ms" % statistics.median(r[bottom + "_samples"]), fmt_ratio(q),
+                "<= %.2f" % goal if goal else "-", yes(q[0] <= goal) if goal else "-")
+        elif top + "_samples" in r or bottom + "_samples" in r:
+            row(label % 0, "failed", "-", "-", "<= %.2f" % goal if goal else "-", "-")
+
+    # Each list length against the floor with the same list in its box, in the same rounds; the
+    # floor pays the box's own search of its list and the file's replacement, the palette beyond
+    # it its completion and the timer's restart. The floor that completes by the box's own search
+    # shows the same texts as the palette: beyond it, the palette pays its own search and the
+    # timer.
+    for key, label, goal, floor_goal in (
+            ("keys_empty", "keystroke to parameter file, median", True, None),
+            ("keys_full", "  same, 8 x 32766 presets (for reference)", False, 1.10),
+            ("keys_long", "  same, 100 000 presets in the X radius list", False, 1.10),
+            ("keys_full_miss", "  'x' or 'y' over all the text, which nothing completes, 8 x 32766",
+             False, 1.10),
+            ("keys_long_miss", "  same, 100 000 presets in the X radius list", False, 1.10)):
         if key + "_median_ms" in r and not r.get(key + "_failed"):
             m = r[key + "_median_ms"]
             row(label, "%.2f ms (p90 %.2f)" % (m, r[key + "_p90_ms"]),
@@ -206,12 +225,17 @@ def figures(path):
                 "< 2 ms" if goal else "-", yes(m < 2) if goal else "-")
         else:
             row(label, "failed", "-", "-", "< 2 ms" if goal else "-", "-")
-        if key == "keys_empty" and "keys_previous_samples" in r and "keys_empty_samples" in r:
-            q = sample_ratio(r["keys_empty_samples"], r["keys_previous_samples"])
-            row("  this build against the previous one (%d keys each)" % q[3],
-                "%.2f ms" % statistics.median(r["keys_empty_samples"]),
-                "%.2f ms" % statistics.median(r["keys_previous_samples"]), fmt_ratio(q), "<= 0.70",
-                yes(q[0] <= 0.70))
+        keys_ratio("    against the floor with the same list (%d keys each)", key, key + "_floor",
+                   floor_goal)
+        keys_ratio("    against the floor that also completes by the box's search (%d keys each)",
+                   key, key + "_floor_complete", floor_goal)
+        if key + "_previous_samples" in r:
+            keys_ratio("    previous build against the same floor (%d keys each)",
+                       key + "_previous", key + "_floor", None)
+            keys_ratio("    previous build against the floor that completes (%d keys each)",
+                       key + "_previous", key + "_floor_complete", None)
+            keys_ratio("    this build against the previous one (%d keys each)", key,
+                       key + "_previous", 0.70 if key == "keys_empty" else None)
 
     # The long lists, per build: each figure a ratio of medians over the rounds in which both of
     # its measurements succeeded (a build whose lists never complete shows "never").

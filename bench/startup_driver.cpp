@@ -1,8 +1,9 @@
 // Measures the palette against its floor (the same window doing nothing else) and the minimal
 // window program, all started the same way from here: start-up time to visible and to idle,
-// peak working set, CPU time while idle and keystroke latency, each of them also for a previous
-// build when one is given. Prints "name value" and "sample" lines for scripts/bench.sh. Programs
-// are started, found and driven through the Wine test harness.
+// peak working set, CPU time while idle and keystroke latency (against the floor with the same
+// list in its first box), each of them also for a previous build when one is given. Prints
+// "name value" and "sample" lines for scripts/bench.sh. Programs are started, found and driven
+// through the Wine test harness.
 //
 //   startup_driver <k318z.exe> <minimal_window.exe> <minimal_window_cc.exe> <floor_window.exe>
 //                  <runs> <idle seconds> <keystrokes> <list rounds> [<previous k318z.exe>]
@@ -271,19 +272,23 @@ void Idle(const std::wstring& palette, const std::wstring& minimal, const std::w
 }
 
 // Keystrokes into ComboBox1's edit field, each timed until the parameter file holds the text, in
-// one start of the program; the times in ms are added to times. False when it could not be run.
-bool KeysOnce(const std::wstring& palette, int count, const std::string& settings,
-              std::vector<double>& times, std::vector<double>& base, int& mismatches) {
+// one start of the program (a palette, or the floor as floor_keys.exe or floor_complete.exe, whose
+// first box has the same id); the times in ms are added to times. False when it could not be run.
+// The keys are a cycle: select all and type '1' (completes when a preset begins with it), '2',
+// two backspaces (never complete); or with miss, select all and type 'x', select all and type 'y'
+// (no preset begins with either, so that a search goes through the whole list). Every key changes
+// the text.
+bool KeysOnce(const std::wstring& palette, const wchar_t* exeName, int count,
+              const std::string& settings, bool miss, std::vector<double>& times,
+              std::vector<double>& base, int& mismatches) {
   TempFolder folder;
   if (!settings.empty()) folder.Write(L"k318z.dat", settings);
   std::wstring param = folder.File(L"k318.dat");
-  Palette child(palette, folder, L"k318z.exe");
+  Palette child(palette, folder, exeName);
   HWND edit = nullptr;
   if (WaitReady(child, &param) >= 0) edit = child.ComboEdit("ComboBox1");
   if (!edit) return false;
-  // A cycle: select all and type '1' (completes when a preset begins with it), '2', two
-  // backspaces (never complete); every one changes the text.
-  const wchar_t kCycle[] = {L'1', L'2', L'\b', L'\b'};
+  const std::wstring cycle = miss ? L"xy" : L"12\b\b";
   std::string content;
   // What the measurement costs by itself: a message that does nothing, and one read of the file.
   for (int i = 0; i < count; ++i) {
@@ -294,8 +299,8 @@ bool KeysOnce(const std::wstring& palette, int count, const std::string& setting
   }
   wchar_t text[512];
   for (int i = 0; i < count; ++i) {
-    wchar_t ch = kCycle[i % 4];
-    if (ch == L'1') SendMessageW(edit, EM_SETSEL, 0, -1);
+    wchar_t ch = cycle[static_cast<std::size_t>(i) % cycle.size()];
+    if (miss || ch == cycle[0]) SendMessageW(edit, EM_SETSEL, 0, -1);
     double t0 = Seconds();
     SendMessageW(edit, WM_CHAR, ch, 1);
     bool complete = ParameterFileComplete(param, &content);
@@ -318,8 +323,13 @@ bool KeysOnce(const std::wstring& palette, int count, const std::string& setting
 // The keystrokes of each build in the same run: blocks of keys, one start per block, the builds
 // taking turns at going first, so that drift of the machine falls on all alike. One
 // "keysample NAME MS" line per key, then the figures per build.
-void Keys(const std::vector<std::pair<std::string, std::wstring>>& builds, int count,
-          const std::string& settings) {
+struct KeyBuild {
+  std::string name;
+  std::wstring exe;
+  const wchar_t* exeName;  // k318z.exe for a palette, floor_keys.exe for the floor
+};
+
+void Keys(const std::vector<KeyBuild>& builds, int count, const std::string& settings, bool miss) {
   constexpr int kBlocks = 8;
   const int perBlock = std::max(4, count / kBlocks);
   struct Result {
@@ -333,12 +343,13 @@ void Keys(const std::vector<std::pair<std::string, std::wstring>>& builds, int c
       std::size_t i = b % 2 ? builds.size() - 1 - j : j;
       Result& r = results[i];
       if (!r.failed) {
-        r.failed = !KeysOnce(builds[i].second, perBlock, settings, r.times, r.base, r.mismatches);
+        r.failed = !KeysOnce(builds[i].exe, builds[i].exeName, perBlock, settings, miss, r.times,
+                             r.base, r.mismatches);
       }
     }
   }
   for (std::size_t i = 0; i < builds.size(); ++i) {
-    const char* name = builds[i].first.c_str();
+    const char* name = builds[i].name.c_str();
     const Result& r = results[i];
     if (r.failed || r.times.empty()) {
       std::printf("%s_failed 1\n", name);
@@ -542,7 +553,8 @@ int Run(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const std::wstring palette = BuildPath(argv[1]), minimal = BuildPath(argv[2]);
+  const std::wstring palette = BuildPath(argv[1]), minimal = BuildPath(argv[2]),
+                     floor = BuildPath(argv[4]), previous = argc == 10 ? BuildPath(argv[9]) : L"";
   const int runs = std::atoi(argv[5]), idle = std::atoi(argv[6]), keys = std::atoi(argv[7]),
             listRounds = std::atoi(argv[8]);
   if (runs > 0) {
@@ -550,27 +562,48 @@ int Run(int argc, char** argv) {
     std::vector<Program> programs = {
         {.name = "startup_minimal", .exe = minimal, .palette = false, .settings = {}},
         {.name = "startup_minimal_cc", .exe = BuildPath(argv[3]), .palette = false, .settings = {}},
-        {.name = "startup_floor", .exe = BuildPath(argv[4]), .palette = false, .settings = {}},
+        {.name = "startup_floor", .exe = floor, .palette = false, .settings = {}},
         {.name = "startup_empty", .exe = palette, .palette = true, .settings = {}},
         {.name = "startup_full", .exe = palette, .palette = true, .settings = full},
     };
     if (argc == 10)
       programs.push_back(
-          {.name = "startup_previous", .exe = BuildPath(argv[9]), .palette = true, .settings = {}});
+          {.name = "startup_previous", .exe = previous, .palette = true, .settings = {}});
     StartupRounds(programs, runs);
   }
   if (keys > 0) {
-    std::vector<std::pair<std::string, std::wstring>> builds = {{"keys_empty", palette}};
-    if (argc == 10) builds.emplace_back("keys_previous", BuildPath(argv[9]));
-    Keys(builds, keys, {});
-    Keys({{"keys_full", palette}}, keys, FullSettings());
+    // Each list length in rounds of its own: the palette, its floor with the same list in its
+    // box, the floor that also completes by the box's own search and the previous build take
+    // turns.
+    struct KeyCase {
+      std::string name, settings;
+      bool miss;
+    };
+    const std::string full = FullSettings(), longList = FullSettings(100000);
+    const KeyCase cases[] = {{.name = "empty", .settings = {}, .miss = false},
+                             {.name = "full", .settings = full, .miss = false},
+                             {.name = "long", .settings = longList, .miss = false},
+                             {.name = "full_miss", .settings = full, .miss = true},
+                             {.name = "long_miss", .settings = longList, .miss = true}};
+    for (const KeyCase& c : cases) {
+      std::vector<KeyBuild> builds = {
+          {.name = "keys_" + c.name, .exe = palette, .exeName = L"k318z.exe"},
+          {.name = "keys_" + c.name + "_floor", .exe = floor, .exeName = L"floor_keys.exe"},
+          {.name = "keys_" + c.name + "_floor_complete",
+           .exe = floor,
+           .exeName = L"floor_complete.exe"}};
+      if (argc == 10)
+        builds.push_back(
+            {.name = "keys_" + c.name + "_previous", .exe = previous, .exeName = L"k318z.exe"});
+      Keys(builds, keys, c.settings, c.miss);
+    }
   }
   if (listRounds > 0) {
     std::vector<std::pair<std::string, std::wstring>> builds = {{"lists", palette}};
-    if (argc == 10) builds.emplace_back("lists_previous", BuildPath(argv[9]));
+    if (argc == 10) builds.emplace_back("lists_previous", previous);
     Lists(builds, listRounds);
   }
-  if (idle > 0) Idle(palette, minimal, BuildPath(argv[4]), idle);
+  if (idle > 0) Idle(palette, minimal, floor, idle);
   return 0;
 }
 

@@ -223,13 +223,16 @@ void ComboBox::Complete() {
   if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
   // Letter case folds by the system's own table, full-width letters included, as its string
   // search in a list does; the search runs on the entries themselves, so that the control's list
-  // stays unfilled.
-  int i = FirstCompletion(
-      typed, items_, [](std::string_view bytes) { return os::Cp932ToWide(bytes); },
-      [](std::wstring& text) {
-        if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-      });
-  if (i < 0) return;
+  // stays unfilled. They are decoded and folded once per list, at its first completion.
+  const auto fold = [](std::wstring& text) {
+    if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  };
+  if (!completion_.Built()) {
+    completion_.Build(
+        items_, [](std::string_view bytes) { return os::Cp932ToWide(bytes); }, fold);
+  }
+  int i = completion_.Find(typed, fold);
+  if (i < 0 || static_cast<std::size_t>(i) >= items_.size()) return;
   SetText(items_[static_cast<std::size_t>(i)]);
   SendMessageW(edit_, EM_SETSEL, typed.size(), wide_.size());
 }
@@ -258,6 +261,7 @@ void ComboBox::SetItems(std::string_view first, const std::vector<std::string>& 
     settingText_ = false;
     listed_ = 0;
   }
+  completion_.Clear();
   items_.first = std::string(first);
   items_.rest = &rest;
   items_.restCount = restCount > 0 ? static_cast<std::size_t>(restCount) : 0;

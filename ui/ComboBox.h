@@ -1,6 +1,7 @@
 // The editable drop-down combo box of the palette.
 #pragma once
 
+#include "ui/Completion.h"
 #include "ui/Controls.h"
 
 namespace ui {
@@ -46,6 +47,8 @@ class ComboBox : public Control {
     const std::string& operator[](std::size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
   };
   Items items_;
+  // items_ decoded and folded for completion, built at the first completion after a change.
+  CompletionIndex completion_;
   std::string text_;  // the text last set, and its wide form
   std::wstring wide_;
   int closedHeight_ = 0;

@@ -2,9 +2,12 @@
 // be checked anywhere; the caller supplies the system's decoding and letter-case folding.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -28,5 +31,95 @@ int FirstCompletion(std::wstring_view typed, const Entries& entries, Widen widen
   }
   return -1;
 }
+
+// What FirstCompletion finds, from the entries decoded and folded once: a typed character costs
+// two binary searches and a walk up a tree, however long the list. Built from one list, it
+// answers for that list until Clear; the list's owner clears it whenever the list changes.
+class CompletionIndex {
+ public:
+  bool Built() const { return built_; }
+
+  // Forgets the list and gives back its memory.
+  void Clear() {
+    std::wstring().swap(text_);
+    std::vector<std::uint32_t>().swap(start_);
+    std::vector<std::uint32_t>().swap(least_);
+    built_ = false;
+  }
+
+  // entries, widen and fold as for FirstCompletion; widen gets whole entries. Since a character
+  // decodes on its own and fold maps one code unit to one, whatever its neighbours, the start of
+  // an entry decoded and folded whole is its start decoded and folded alone.
+  template <class Entries, class Widen, class Fold>
+  void Build(const Entries& entries, Widen widen, Fold fold) {
+    Clear();
+    const std::size_t n = entries.size();
+    start_.reserve(n + 1);
+    // A byte decodes to at most one code unit: the bytes bound the text, reserved at once.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) bytes += std::string_view(entries[i]).size();
+    text_.reserve(bytes);
+    for (std::size_t i = 0; i < n; ++i) {
+      start_.push_back(static_cast<std::uint32_t>(text_.size()));
+      text_ += widen(std::string_view(entries[i]));
+    }
+    start_.push_back(static_cast<std::uint32_t>(text_.size()));
+    fold(text_);
+    // The entries in the order of their folded text, the leaves of a tree whose every inner
+    // node holds the least entry number below it: those beginning with a typed text are one run
+    // of leaves, and the first of them in list order is the least number in that run.
+    least_.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) least_[n + i] = static_cast<std::uint32_t>(i);
+    std::sort(least_.begin() + static_cast<std::ptrdiff_t>(n), least_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return Less(Entry(a), Entry(b)); });
+    for (std::size_t i = n; i-- > 1;) least_[i] = std::min(least_[2 * i], least_[2 * i + 1]);
+    built_ = true;
+  }
+
+  // The index FirstCompletion gives for typed over the entries built from, with the same fold.
+  template <class Fold>
+  int Find(std::wstring_view typed, Fold fold) const {
+    if (typed.empty()) return -1;
+    std::wstring key(typed);
+    fold(key);
+    const std::wstring_view k = key;
+    const std::size_t n = least_.size() / 2;
+    const auto leaves = least_.begin() + static_cast<std::ptrdiff_t>(n);
+    // Sorted, the entries that begin with k follow those below k, and all after them are above.
+    auto from = std::partition_point(leaves, least_.end(),
+                                     [&](std::uint32_t e) { return Less(Entry(e), k); });
+    auto to = std::partition_point(
+        from, least_.end(), [&](std::uint32_t e) { return Entry(e).substr(0, k.size()) == k; });
+    std::size_t lo = n + static_cast<std::size_t>(from - leaves);
+    std::size_t hi = n + static_cast<std::size_t>(to - leaves);
+    if (lo == hi) return -1;
+    std::uint32_t first = UINT32_MAX;
+    for (; lo < hi; lo /= 2, hi /= 2) {
+      if (lo & 1) first = std::min(first, least_[lo++]);
+      if (hi & 1) first = std::min(first, least_[--hi]);
+    }
+    return static_cast<int>(first);
+  }
+
+ private:
+  std::wstring_view Entry(std::uint32_t i) const {
+    return std::wstring_view(text_).substr(start_[i], start_[i + 1] - start_[i]);
+  }
+
+  // a < b as wstring_view orders them, in line: the library's compare calls wmemcmp, whose call
+  // costs more than the few code units that decide between two short entries.
+  static bool Less(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return std::char_traits<wchar_t>::lt(a[i], b[i]);
+    }
+    return a.size() < b.size();
+  }
+
+  std::wstring text_;                 // every entry decoded and folded, one after another
+  std::vector<std::uint32_t> start_;  // entry i is text_[start_[i], start_[i + 1])
+  std::vector<std::uint32_t> least_;  // the tree: leaves at [n, 2n), node i over 2i and 2i + 1
+  bool built_ = false;
+};
 
 }  // namespace ui

@@ -925,4 +925,29 @@ TEST_F(Editor, ListButtonsOfEveryTabActOnThatTabsListOnly) {
     EXPECT_EQ(Selected(list), -1);
   }
   Cancel();
+
+// Completion after OK searches the new list: the entry that began with the typed text before is
+// gone, and another stands where it stood.
+TEST_F(Editor, CompletionAfterOkFindsTheNewList) {
+  Start(Settings(0, {{"150"}}));
+  HWND edit = p->ComboEdit("ComboBox1");
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  p->Type("ComboBox1", "1");
+  ASSERT_EQ(p->Text("ComboBox1"), "150");
+  Open();
+  Tab(1);
+  ClickItem("ListBox1", 0);
+  Type("Edit1", "2");
+  Click("Button7");  // 置換
+  Type("Edit1", "17");
+  Click("Button6");                                         // 追加登録
+  const std::vector<std::string> list = Items("ListBox1");  // with the unit chosen, if any
+  ASSERT_EQ(list.size(), 2U);
+  ASSERT_EQ(list[0].rfind('2', 0), 0U);
+  ASSERT_EQ(list[1].rfind("17", 0), 0U);
+  Ok();
+  ASSERT_EQ(ComboItems("ComboBox1"), (std::vector<std::string>{kU, list[0], list[1]}));
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  p->Type("ComboBox1", "1");
+  EXPECT_EQ(p->Text("ComboBox1"), list[1]);
 }
