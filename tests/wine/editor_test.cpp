@@ -925,6 +925,7 @@ TEST_F(Editor, ListButtonsOfEveryTabActOnThatTabsListOnly) {
     EXPECT_EQ(Selected(list), -1);
   }
   Cancel();
+}
 
 // Completion after OK searches the new list: the entry that began with the typed text before is
 // gone, and another stands where it stood.
