@@ -26,6 +26,13 @@ std::vector<ComboBox*> g_filling;
 // key, a paint or another program's question waits no longer than that behind the filling.
 constexpr std::size_t kIdleStep = 256;
 
+// Letter case folds by the system's own table, full-width letters included, as its string search
+// in a list does.
+void FoldCase(std::wstring& text) {
+  if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+}
+std::wstring Widen(std::string_view bytes) { return os::Cp932ToWide(bytes); }
+
 // The messages by which the user changes the text or walks the list (the box's own keys and
 // wheel come through its edit field; under Wine a wheel turned over the edit field itself moves
 // nothing). Typing moves the list's caret to the entry the text
@@ -221,17 +228,10 @@ void ComboBox::Complete() {
   DWORD start = 0, end = 0;
   SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
-  // Letter case folds by the system's own table, full-width letters included, as its string
-  // search in a list does; the search runs on the entries themselves, so that the control's list
-  // stays unfilled. They are decoded and folded once per list, at its first completion.
-  const auto fold = [](std::wstring& text) {
-    if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  };
-  if (!completion_.Built()) {
-    completion_.Build(
-        items_, [](std::string_view bytes) { return os::Cp932ToWide(bytes); }, fold);
-  }
-  int i = completion_.Find(typed, fold);
+  // The search runs on the entries themselves, so that the control's list stays unfilled. They
+  // are decoded and folded once per list, in idle time or at its first completion.
+  IndexMore(items_.size());  // whatever idle time left undone
+  int i = completion_.Find(typed, FoldCase);
   if (i < 0 || static_cast<std::size_t>(i) >= items_.size()) return;
   SetText(items_[static_cast<std::size_t>(i)]);
   SendMessageW(edit_, EM_SETSEL, typed.size(), wide_.size());
@@ -304,13 +304,19 @@ bool ComboBox::ListMore(std::size_t count) {
   return false;
 }
 
+bool ComboBox::IndexMore(std::size_t count) {
+  return completion_.BuildStep(items_, Widen, FoldCase, count);
+}
+
 bool ComboBox::ListInIdleTime() {
   while (!g_filling.empty()) {
     ComboBox* box = g_filling.front();
     bool more = false;
     // A step cut short (out of memory) leaves the box to its first input, which tries again:
     // idle time goes on to the next box rather than trying it for ever.
-    Guarded([&] { more = IsWindow(box->hwnd_) && box->ListMore(kIdleStep); });
+    Guarded([&] {
+      more = IsWindow(box->hwnd_) && (box->ListMore(kIdleStep) || box->IndexMore(kIdleStep));
+    });
     if (more) return true;
     g_filling.erase(g_filling.begin());
   }

@@ -25,8 +25,8 @@ class ComboBox : public Control {
   void SetItems(std::string_view first, const std::vector<std::string>& rest, int restCount);
   // Puts the entries not yet there into the control's own list, at once.
   void EnsureListed();
-  // A step of idle time: a few more entries into the list of the first box still being filled.
-  // False when every box's list is complete.
+  // A step of idle time: a few more entries into the list of the first box still being filled,
+  // then into its completion index. False when every box's list and index are complete.
   static bool ListInIdleTime();
   ~ComboBox() override;
 
@@ -36,6 +36,8 @@ class ComboBox : public Control {
   void CorrectHeight(int height);
   // Adds up to count entries after those listed; false once the list holds them all.
   bool ListMore(std::size_t count);
+  // Decodes up to count more entries into the completion index; false once it is built.
+  bool IndexMore(std::size_t count);
   // The exact bytes of the list: the first entry, then those of the caller's list.
   struct Items {
     std::string first;
@@ -47,7 +49,8 @@ class ComboBox : public Control {
     const std::string& operator[](std::size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
   };
   Items items_;
-  // items_ decoded and folded for completion, built at the first completion after a change.
+  // items_ decoded and folded for completion, built in idle time after the list, or at the first
+  // completion after a change.
   CompletionIndex completion_;
   std::string text_;  // the text last set, and its wide form
   std::wstring wide_;

@@ -47,33 +47,48 @@ class CompletionIndex {
     built_ = false;
   }
 
-  // entries, widen and fold as for FirstCompletion; widen gets whole entries. Since a character
-  // decodes on its own and fold maps one code unit to one, whatever its neighbours, the start of
-  // an entry decoded and folded whole is its start decoded and folded alone.
+  // entries, widen and fold as for FirstCompletion; widen gets whole entries.
   template <class Entries, class Widen, class Fold>
   void Build(const Entries& entries, Widen widen, Fold fold) {
     Clear();
+    BuildStep(entries, widen, fold, entries.size());
+  }
+
+  // Build in steps, for idle time: decodes up to count more entries, and once all are decoded
+  // folds and sorts them; false when the index is built. The entries must stay as they are from
+  // the first step to the last (their owner clears the index when they change). Since a
+  // character decodes on its own and fold maps one code unit to one, whatever its neighbours,
+  // the start of an entry decoded and folded whole is its start decoded and folded alone.
+  template <class Entries, class Widen, class Fold>
+  bool BuildStep(const Entries& entries, Widen widen, Fold fold, std::size_t count) {
+    if (built_) return false;
     const std::size_t n = entries.size();
-    start_.reserve(n + 1);
-    // A byte decodes to at most one code unit: the bytes bound the text, reserved at once.
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < n; ++i) bytes += std::string_view(entries[i]).size();
-    text_.reserve(bytes);
-    for (std::size_t i = 0; i < n; ++i) {
+    if (start_.empty()) {
+      start_.reserve(n + 1);
+      // A byte decodes to at most one code unit: the bytes bound the text, reserved at once.
+      std::size_t bytes = 0;
+      for (std::size_t i = 0; i < n; ++i) bytes += std::string_view(entries[i]).size();
+      text_.reserve(bytes);
+    }
+    std::size_t i = start_.size();  // the entries decoded so far
+    const std::size_t end = n - i > count ? i + count : n;
+    for (; i < end; ++i) {
       start_.push_back(static_cast<std::uint32_t>(text_.size()));
       text_ += widen(std::string_view(entries[i]));
     }
+    if (i < n) return true;
     start_.push_back(static_cast<std::uint32_t>(text_.size()));
     fold(text_);
     // The entries in the order of their folded text, the leaves of a tree whose every inner
     // node holds the least entry number below it: those beginning with a typed text are one run
     // of leaves, and the first of them in list order is the least number in that run.
     least_.resize(2 * n);
-    for (std::size_t i = 0; i < n; ++i) least_[n + i] = static_cast<std::uint32_t>(i);
+    for (std::size_t e = 0; e < n; ++e) least_[n + e] = static_cast<std::uint32_t>(e);
     std::sort(least_.begin() + static_cast<std::ptrdiff_t>(n), least_.end(),
               [this](std::uint32_t a, std::uint32_t b) { return Less(Entry(a), Entry(b)); });
-    for (std::size_t i = n; i-- > 1;) least_[i] = std::min(least_[2 * i], least_[2 * i + 1]);
+    for (std::size_t e = n; e-- > 1;) least_[e] = std::min(least_[2 * e], least_[2 * e + 1]);
     built_ = true;
+    return false;
   }
 
   // The index FirstCompletion gives for typed over the entries built from, with the same fold.

@@ -122,12 +122,25 @@ std::vector<ListCase> ListCases() {
   };
 }
 
+// step 0 builds the index at once, any other number in steps of that many entries, as idle
+// time builds it.
 template <class Widen, class Fold>
-void ExpectIndexFindsWhatTheScanFinds(Widen widen, Fold fold) {
+void ExpectIndexFindsWhatTheScanFinds(Widen widen, Fold fold, std::size_t step) {
   for (const ListCase& c : ListCases()) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step));
     ui::CompletionIndex index;
-    index.Build(c.entries, widen, fold);
+    if (step == 0) {
+      index.Build(c.entries, widen, fold);
+    } else {
+      std::size_t steps = 0;
+      while (index.BuildStep(c.entries, widen, fold, step)) {
+        ASSERT_FALSE(index.Built());
+        ASSERT_LT(++steps, c.entries.size() + 1) << "the steps never end";
+      }
+      // Each step decodes step entries, and the last one also sorts.
+      const std::size_t n = c.entries.size();
+      EXPECT_EQ(steps, n == 0 ? 0 : (n + step - 1) / step - 1);
+    }
     ASSERT_TRUE(index.Built());
     std::vector<std::wstring> probes = c.typed;
     for (std::size_t i = 0; i < c.entries.size(); i += c.probeEvery) {
@@ -158,12 +171,16 @@ void ExpectIndexFindsWhatTheScanFinds(Widen widen, Fold fold) {
 }  // namespace
 
 TEST(Completion, IndexFindsWhatTheScanFinds) {
-  ExpectIndexFindsWhatTheScanFinds(Widen, Fold);
+  for (std::size_t step : {0, 1, 7}) {
+    ExpectIndexFindsWhatTheScanFinds(Widen, Fold, step);
 #ifdef _WIN32
-  ExpectIndexFindsWhatTheScanFinds([](std::string_view bytes) { return os::Cp932ToWide(bytes); },
-                                   [](std::wstring& text) {
-                                     if (!text.empty())
-                                       CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-                                   });
+    ExpectIndexFindsWhatTheScanFinds([](std::string_view bytes) { return os::Cp932ToWide(bytes); },
+                                     [](std::wstring& text) {
+                                       if (!text.empty())
+                                         CharUpperBuffW(text.data(),
+                                                        static_cast<DWORD>(text.size()));
+                                     },
+                                     step);
 #endif
+  }
 }
