@@ -25,6 +25,9 @@ std::vector<ComboBox*> g_filling;
 // Entries added per step of idle time: a few hundred take well under a millisecond, so that a
 // key, a paint or another program's question waits no longer than that behind the filling.
 constexpr std::size_t kIdleStep = 256;
+// The completion index's share of a step of idle time: entries decoded or moved by its sort,
+// each far cheaper than an entry added to the control.
+constexpr std::size_t kIndexStep = 2048;
 
 // Letter case folds by the system's own table, full-width letters included, as its string search
 // in a list does.
@@ -230,7 +233,7 @@ void ComboBox::Complete() {
   if (typed.empty() || start != end || end != typed.size()) return;  // only at the end of the text
   // The search runs on the entries themselves, so that the control's list stays unfilled. They
   // are decoded and folded once per list, in idle time or at its first completion.
-  IndexMore(items_.size());  // whatever idle time left undone
+  IndexMore(SIZE_MAX);  // whatever idle time left undone
   int i = completion_.Find(typed, FoldCase);
   if (i < 0 || static_cast<std::size_t>(i) >= items_.size()) return;
   SetText(items_[static_cast<std::size_t>(i)]);
@@ -315,7 +318,7 @@ bool ComboBox::ListInIdleTime() {
     // A step cut short (out of memory) leaves the box to its first input, which tries again:
     // idle time goes on to the next box rather than trying it for ever.
     Guarded([&] {
-      more = IsWindow(box->hwnd_) && (box->ListMore(kIdleStep) || box->IndexMore(kIdleStep));
+      more = IsWindow(box->hwnd_) && (box->ListMore(kIdleStep) || box->IndexMore(kIndexStep));
     });
     if (more) return true;
     g_filling.erase(g_filling.begin());

@@ -44,6 +44,7 @@ class CompletionIndex {
     std::wstring().swap(text_);
     std::vector<std::uint32_t>().swap(start_);
     std::vector<std::uint32_t>().swap(least_);
+    std::vector<std::uint32_t>().swap(spare_);
     built_ = false;
   }
 
@@ -51,14 +52,15 @@ class CompletionIndex {
   template <class Entries, class Widen, class Fold>
   void Build(const Entries& entries, Widen widen, Fold fold) {
     Clear();
-    BuildStep(entries, widen, fold, entries.size());
+    BuildStep(entries, widen, fold, SIZE_MAX);
   }
 
-  // Build in steps, for idle time: decodes up to count more entries, and once all are decoded
-  // folds and sorts them; false when the index is built. The entries must stay as they are from
-  // the first step to the last (their owner clears the index when they change). Since a
-  // character decodes on its own and fold maps one code unit to one, whatever its neighbours,
-  // the start of an entry decoded and folded whole is its start decoded and folded alone.
+  // Builds in steps, for idle time: up to count units of work, an entry decoded or an entry moved
+  // by the sort each one, so that no step takes long however long the list; false once the index
+  // is built. The entries must stay as they are from the first step to the last (their owner
+  // clears the index when they change). Since a character decodes on its own and fold maps one
+  // code unit to one, whatever its neighbours, the start of an entry decoded and folded whole is
+  // its start decoded and folded alone.
   template <class Entries, class Widen, class Fold>
   bool BuildStep(const Entries& entries, Widen widen, Fold fold, std::size_t count) {
     if (built_) return false;
@@ -70,23 +72,26 @@ class CompletionIndex {
       for (std::size_t i = 0; i < n; ++i) bytes += std::string_view(entries[i]).size();
       text_.reserve(bytes);
     }
-    std::size_t i = start_.size();  // the entries decoded so far
-    const std::size_t end = n - i > count ? i + count : n;
-    for (; i < end; ++i) {
+    if (start_.size() <= n) {
+      std::size_t i = start_.size();  // the entries decoded so far
+      for (; i < n && count > 0; ++i, --count) {
+        start_.push_back(static_cast<std::uint32_t>(text_.size()));
+        text_ += widen(std::string_view(entries[i]));
+      }
+      if (i < n) return true;
       start_.push_back(static_cast<std::uint32_t>(text_.size()));
-      text_ += widen(std::string_view(entries[i]));
+      fold(text_);
+      // The entries in the order of their folded text become the leaves of a tree whose every
+      // inner node holds the least entry number below it: those beginning with a typed text are
+      // one run of leaves, and the first of them in list order is the least number in that run.
+      least_.resize(2 * n);
+      for (std::size_t e = 0; e < n; ++e) least_[n + e] = static_cast<std::uint32_t>(e);
+      spare_.resize(n);
+      sort_ = Merge{.width = 1, .lo = 0, .i = 0, .j = n < 1 ? n : 1, .k = 0, .inSpare = false};
     }
-    if (i < n) return true;
-    start_.push_back(static_cast<std::uint32_t>(text_.size()));
-    fold(text_);
-    // The entries in the order of their folded text, the leaves of a tree whose every inner
-    // node holds the least entry number below it: those beginning with a typed text are one run
-    // of leaves, and the first of them in list order is the least number in that run.
-    least_.resize(2 * n);
-    for (std::size_t e = 0; e < n; ++e) least_[n + e] = static_cast<std::uint32_t>(e);
-    std::sort(least_.begin() + static_cast<std::ptrdiff_t>(n), least_.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return Less(Entry(a), Entry(b)); });
+    if (!SortStep(n, count)) return true;
     for (std::size_t e = n; e-- > 1;) least_[e] = std::min(least_[2 * e], least_[2 * e + 1]);
+    std::vector<std::uint32_t>().swap(spare_);
     built_ = true;
     return false;
   }
@@ -117,6 +122,44 @@ class CompletionIndex {
   }
 
  private:
+  // A bottom-up merge sort of the leaves that can stop after any move: runs of width entries are
+  // merged pairwise from one array into the other, the merge of [lo, lo + width) and
+  // [lo + width, lo + 2 width) standing at i and j, its output at k.
+  struct Merge {
+    std::size_t width, lo, i, j, k;
+    bool inSpare;  // the runs of this width are in spare_, not in the leaves
+  };
+
+  // Up to count moves of the sort; true once the leaves are sorted.
+  bool SortStep(std::size_t n, std::size_t& count) {
+    std::uint32_t* leaves = least_.data() + n;
+    Merge& m = sort_;
+    while (m.width < n) {
+      const std::uint32_t* from = m.inSpare ? spare_.data() : leaves;
+      std::uint32_t* to = m.inSpare ? leaves : spare_.data();
+      const std::size_t mid = std::min(m.lo + m.width, n), hi = std::min(mid + m.width, n);
+      for (; m.k < hi && count > 0; --count) {
+        if (m.j >= hi || (m.i < mid && !Less(Entry(from[m.j]), Entry(from[m.i])))) {
+          to[m.k++] = from[m.i++];
+        } else {
+          to[m.k++] = from[m.j++];
+        }
+      }
+      if (m.k < hi) return false;
+      m.lo = hi;
+      if (m.lo >= n) {
+        m.width *= 2;
+        m.lo = 0;
+        m.inSpare = !m.inSpare;
+      }
+      m.i = m.k = m.lo;
+      m.j = std::min(m.lo + m.width, n);
+    }
+    if (m.inSpare) std::copy(spare_.begin(), spare_.end(), leaves);
+    m.inSpare = false;
+    return true;
+  }
+
   std::wstring_view Entry(std::uint32_t i) const {
     return std::wstring_view(text_).substr(start_[i], start_[i + 1] - start_[i]);
   }
@@ -134,6 +177,8 @@ class CompletionIndex {
   std::wstring text_;                 // every entry decoded and folded, one after another
   std::vector<std::uint32_t> start_;  // entry i is text_[start_[i], start_[i + 1])
   std::vector<std::uint32_t> least_;  // the tree: leaves at [n, 2n), node i over 2i and 2i + 1
+  std::vector<std::uint32_t> spare_;  // the sort's other array, while it runs
+  Merge sort_{};
   bool built_ = false;
 };
 

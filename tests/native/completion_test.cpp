@@ -132,14 +132,18 @@ void ExpectIndexFindsWhatTheScanFinds(Widen widen, Fold fold, std::size_t step) 
     if (step == 0) {
       index.Build(c.entries, widen, fold);
     } else {
+      // Each step does at most step units of work: at least one step for each step entries
+      // decoded, and never more steps than the decoding and every move of the sort.
+      const std::size_t n = c.entries.size();
+      std::size_t passes = 0;
+      for (std::size_t w = 1; w < n; w *= 2) ++passes;
+      const std::size_t most = (n + n * passes) / step + passes + 2;
       std::size_t steps = 0;
       while (index.BuildStep(c.entries, widen, fold, step)) {
         ASSERT_FALSE(index.Built());
-        ASSERT_LT(++steps, c.entries.size() + 1) << "the steps never end";
+        ASSERT_LT(++steps, most) << "the steps never end";
       }
-      // Each step decodes step entries, and the last one also sorts.
-      const std::size_t n = c.entries.size();
-      EXPECT_EQ(steps, n == 0 ? 0 : (n + step - 1) / step - 1);
+      EXPECT_GE(steps + 1, (n + step - 1) / step);
     }
     ASSERT_TRUE(index.Built());
     std::vector<std::wstring> probes = c.typed;
