@@ -645,17 +645,18 @@ long long FillDisk(const TempFolder& dir) {
   CloseHandle(h);
   return total;
 }
+// A test folder on the small file system that fills up; nullptr where the run has none.
+std::unique_ptr<TempFolder> FolderOnFullDisk() {
+  const std::wstring base = UnixDirFromEnv(L"K318_FULL_DIR");
+  if (base.empty()) return nullptr;
+  TempBase at(base);
+  return std::make_unique<TempFolder>();
+}
 }  // namespace
 
 TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
-  const std::wstring base = UnixDirFromEnv(L"K318_FULL_DIR");
-  if (base.empty())
-    GTEST_SKIP() << "no small file system: run under scripts/test-mounts.sh as root";
-  std::unique_ptr<TempFolder> dir;
-  {
-    TempBase at(base);
-    dir = std::make_unique<TempFolder>();
-  }
+  std::unique_ptr<TempFolder> dir = FolderOnFullDisk();
+  if (!dir) GTEST_SKIP() << "no small file system: run under scripts/test-mounts.sh as root";
   const std::string settings = SettingsAt(300, 210);
   dir->Write(L"k318z.dat", settings);
   const std::string params = ParameterFile({"100", "0.5", "80", "10", "90", "180", "3", "0"}, 0, 0);
@@ -704,14 +705,8 @@ TEST(Hardening, FullDiskLosesNoDataAndTheOwedWriteLandsOnceThereIsRoom) {
 // write left long ago (not one of a write that may still be going on). Torn copies that an older
 // version left under every name give a name up.
 TEST(Hardening, FullDiskAtTheCloseTakesNoBackupNameAndTheNextCloseKeepsTheFileWhole) {
-  const std::wstring base = UnixDirFromEnv(L"K318_FULL_DIR");
-  if (base.empty())
-    GTEST_SKIP() << "no small file system: run under scripts/test-mounts.sh as root";
-  std::unique_ptr<TempFolder> dir;
-  {
-    TempBase at(base);
-    dir = std::make_unique<TempFolder>();
-  }
+  std::unique_ptr<TempFolder> dir = FolderOnFullDisk();
+  if (!dir) GTEST_SKIP() << "no small file system: run under scripts/test-mounts.sh as root";
   std::vector<std::string> entries;
   entries.reserve(2000);
   for (int i = 0; i < 2000; ++i) entries.push_back(std::to_string(i) + "図寸mm");
