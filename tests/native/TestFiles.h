@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/Clock.h"
 #include "os/File.h"
 #include "tests/TempFolder.h"
 #include "tests/TestText.h"
@@ -175,14 +176,21 @@ class HeldFile {
 };
 
 // Holds a file without sharing until the file layer's nth attempt at op on it (seen through its
-// observer): an open or a replacement refused until then, as for a scanner, a backup program or a
-// reader holding it for a moment.
+// observer), or until the first attempt at op that comes ms or more after the first one: an open
+// or a replacement refused until then, as for a scanner, a backup program or a reader holding it
+// for a moment.
 class HeldUntil {
  public:
+  struct AfterMs {
+    double ms;
+  };
   HeldUntil(const std::string& path, os::Op op, int releaseAt)
       : file_(path, false, false), op_(op), releaseAt_(releaseAt) {
     self_ = this;
     os::SetOpObserver(&Observe);
+  }
+  HeldUntil(const std::string& path, os::Op op, AfterMs after) : HeldUntil(path, op, 0) {
+    releaseAfterMs_ = after.ms;
   }
   ~HeldUntil() {
     os::SetOpObserver(nullptr);
@@ -196,14 +204,23 @@ class HeldUntil {
 
  private:
   static void Observe(os::Op op) {
-    if (self_ && op == self_->op_ && ++self_->attempts_ == self_->releaseAt_) {
-      self_->file_.Release();
+    if (!self_ || op != self_->op_) return;
+    HeldUntil& h = *self_;
+    ++h.attempts_;
+    if (h.releaseAt_ > 0) {
+      if (h.attempts_ == h.releaseAt_) h.file_.Release();
+      return;
     }
+    const double now = os::Now();  // days
+    if (h.attempts_ == 1) h.first_ = now;
+    if ((now - h.first_) * 86400e3 >= h.releaseAfterMs_) h.file_.Release();
   }
   inline static HeldUntil* self_ = nullptr;
   HeldFile file_;
   os::Op op_;
-  int releaseAt_;
+  int releaseAt_;              // the attempt that lets go; 0: by time
+  double releaseAfterMs_ = 0;  // with releaseAt_ 0
+  double first_ = 0;           // the first attempt, in days
   int attempts_ = 0;
 };
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "os/Clock.h"
 #include "os/File.h"
 #include "store/ParameterFile.h"
 #include "store/SettingsFile.h"
@@ -246,41 +245,13 @@ TEST_F(Keeping, AParameterFileHeldForAMomentKeepsItsValues) {
 // A holder that lets go about 400 ms after the first refused open, as a scanner does: the start
 // waits it out and reads every value. The tries pause between them (all of them at once would be
 // over before it lets go) and are enough to span it.
-class HeldFor400Ms {
- public:
-  explicit HeldFor400Ms(const std::string& path) : file_(path, false, false) {
-    self_ = this;
-    os::SetOpObserver(&Observe);
-  }
-  ~HeldFor400Ms() {
-    os::SetOpObserver(nullptr);
-    self_ = nullptr;
-  }
-  HeldFor400Ms(const HeldFor400Ms&) = delete;
-  HeldFor400Ms& operator=(const HeldFor400Ms&) = delete;
-  bool Held() const { return file_.Held(); }
-  int Attempts() const { return attempts_; }
-
- private:
-  static void Observe(os::Op op) {
-    if (!self_ || op != os::Op::Open) return;
-    const double now = os::Now();  // days
-    if (self_->attempts_++ == 0) self_->first_ = now;
-    if ((now - self_->first_) * 86400e3 >= 400) self_->file_.Release();
-  }
-  inline static HeldFor400Ms* self_ = nullptr;
-  testfiles::HeldFile file_;
-  double first_ = 0;
-  int attempts_ = 0;
-};
-
 TEST_F(Keeping, AHolderThatLetsGoAfter400MsIsWaitedOutAtTheStart) {
   if (!testfiles::HeldFile::Enforced()) GTEST_SKIP() << "no share modes on this system";
   const std::string settings =
       Lines({"1", "2", "3", "4", "0", "1", "kept", "0", "0", "0", "0", "0", "0", "0"});
   WriteBytes(path, settings);
   {
-    HeldFor400Ms holder(path);
+    testfiles::HeldUntil holder(path, os::Op::Open, testfiles::HeldUntil::AfterMs{400});
     ASSERT_TRUE(holder.Held());
     EXPECT_EQ(Read(path), ReadResult::Whole);
     EXPECT_GT(holder.Attempts(), 1);
@@ -292,7 +263,7 @@ TEST_F(Keeping, AHolderThatLetsGoAfter400MsIsWaitedOutAtTheStart) {
   WriteBytes(pathDat, params);
   Unit2z::ParameterSet read;
   {
-    HeldFor400Ms holder(pathDat);
+    testfiles::HeldUntil holder(pathDat, os::Op::Open, testfiles::HeldUntil::AfterMs{400});
     ASSERT_TRUE(holder.Held());
     EXPECT_TRUE(Unit2z::ReadParameters(pathDat, read));
     EXPECT_GT(holder.Attempts(), 1);

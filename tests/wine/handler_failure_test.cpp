@@ -51,6 +51,16 @@ const char* const kAdd[] = {"Button6",  "Button31", "Button11", "Button16",
 const char* const kReplace[] = {"Button7",  "Button32", "Button12", "Button17",
                                 "Button22", "Button27", "Button37", "Button42"};
 
+// The test points of one row of buttons, on every tab.
+std::wstring PointsOf(const char* const (&row)[8]) {
+  std::wstring points;
+  for (const char* button : row) {
+    if (!points.empty()) points += L',';
+    points += L"Form2." + os::Utf8ToWide(button);
+  }
+  return points;
+}
+
 // The dialog's controls.
 HWND D(const Palette& p, std::string_view name) { return p.DialogControl(name); }
 void ClickInDialog(const Palette& p, std::string_view button) {
@@ -93,8 +103,8 @@ int ListCount(const Palette& p, int kind) {
 }
 
 struct HandlerCase {
-  const char* name;     // of the test
-  const wchar_t* fail;  // the test points armed
+  const char* name;   // of the test
+  std::wstring fail;  // the test points armed
   // Reaches the failing handlers; may leave the dialog open.
   std::function<void(const Palette&)> reach;
   // Holds when what the handlers would have done is not done (where the checks below, on the
@@ -243,29 +253,24 @@ std::vector<HandlerCase> Cases() {
              return true;
            }},
       {.name = "DialogUpButtons",
-       .fail = L"Form2.Button3,Form2.Button28,Form2.Button8,Form2.Button13,Form2.Button18,"
-               L"Form2.Button23,Form2.Button33,Form2.Button38",
+       .fail = PointsOf(kUp),
        .reach = buttons(kUp, 1),
        .cutShort = ListsAsStored},
       {.name = "DialogDownButtons",
-       .fail = L"Form2.Button4,Form2.Button29,Form2.Button9,Form2.Button14,Form2.Button19,"
-               L"Form2.Button24,Form2.Button34,Form2.Button39",
+       .fail = PointsOf(kDown),
        .reach = buttons(kDown, 0),
        .cutShort = ListsAsStored},
       {.name = "DialogDeleteButtons",
-       .fail = L"Form2.Button5,Form2.Button30,Form2.Button10,Form2.Button15,Form2.Button20,"
-               L"Form2.Button25,Form2.Button35,Form2.Button40",
+       .fail = PointsOf(kDelete),
        .reach = buttons(kDelete, 0),
        .cutShort = ListsAsStored},
       // The edit fields hold the palette's values, which each kind accepts.
       {.name = "DialogAddButtons",
-       .fail = L"Form2.Button6,Form2.Button31,Form2.Button11,Form2.Button16,Form2.Button21,"
-               L"Form2.Button26,Form2.Button36,Form2.Button41",
+       .fail = PointsOf(kAdd),
        .reach = buttons(kAdd, 0),
        .cutShort = ListsAsStored},
       {.name = "DialogReplaceButtons",
-       .fail = L"Form2.Button7,Form2.Button32,Form2.Button12,Form2.Button17,Form2.Button22,"
-               L"Form2.Button27,Form2.Button37,Form2.Button42",
+       .fail = PointsOf(kReplace),
        .reach = buttons(kReplace, 0),
        .cutShort = ListsAsStored},
   };
