@@ -294,7 +294,7 @@ std::vector<HandlerCase> Cases() {
     return n;
   }();
   for (std::size_t i = 0; i < points.size(); ++i) {
-    HandlerCase c{.name = names[i].c_str(), .fail = points[i].c_str(), .reach = {}};
+    HandlerCase c{.name = names[i].c_str(), .fail = points[i], .reach = {}};
     const std::string& control = controls[i];
     if (i < 9) {
       c.reach = [&control](const Palette& p) { TypeInto(p, control.c_str()); };
